@@ -1,0 +1,45 @@
+// The flat platform API the demo is written against: display, sprites, 2D
+// drawing and input. Every operation reports failure by returning 0 and
+// never prints anything.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plimko {
+
+// Sprite slots are small integers from 0 to kSpriteSlots - 1; any other slot
+// behaves like an empty one.
+inline constexpr int kSpriteSlots = 16;
+
+// A drawing target: the display's back buffer or a copy of a sprite's image.
+// A default-constructed target is "none".
+struct Target {
+  int kind = 0;  // 0 none, 1 the back buffer, 2 a sprite's image
+  int slot = -1;
+};
+
+// --- Sprites -------------------------------------------------------------
+int load_sprite(int slot, const char* path);
+int set_sprite_key_colour(int slot, int32_t colour);
+int set_sprite_clip(int slot, int x, int y, int width, int height);
+Target sprite_target(int slot);
+int draw_sprite(int slot, int x, int y);
+int draw_sprite_keyed(int slot, int x, int y);
+
+// --- Decoders, tried in the order they were enabled ----------------------
+int start_bmp_decoder();
+int enable_png_decoder();
+int enable_jpeg_decoder();
+
+// --- 2D drawing ----------------------------------------------------------
+Target screen_target();
+int begin_drawing(Target target);
+void end_drawing();
+int32_t read_pixel(int x, int y);
+int draw_text(int x, int y, const std::string& text, int32_t colour);
+int fill_circle(int x, int y, int radius, int32_t colour);
+int32_t make_colour(int red, int green, int blue);
+std::string number_text(int32_t value);
+
+}  // namespace plimko

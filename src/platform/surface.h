@@ -1,0 +1,36 @@
+// Pixel surfaces in ordinary memory: the back buffer and every sprite image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace plimko {
+
+// One pixel is 0x00RRGGBB. The top byte is never used, so a zeroed surface is
+// black and a freshly allocated row never shows leftover memory.
+struct Surface {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+
+  uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
+  const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// Largest width or height any decoder accepts.
+inline constexpr int kMaxImageSide = 16384;
+
+// The one gate every image size goes through: true when width x height is a
+// size we accept (1..kMaxImageSide on each side), with the pixel count set.
+bool checked_pixel_count(long long width, long long height, size_t* count);
+
+// Allocates a black width x height surface. Returns false, leaving `out`
+// empty, for a size checked_pixel_count refuses or when memory runs out.
+bool allocate_surface(long long width, long long height, Surface* out);
+
+// Packs 8-bit channels into a pixel.
+inline uint32_t pack_rgb(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
+
+}  // namespace plimko

@@ -1,0 +1,32 @@
+#include "test_support.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace plimko::testing {
+
+std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void fresh_core() {
+  end_drawing();
+  core::reset();
+  core::close_back_buffer();
+  core::open_back_buffer(320, 240);
+  start_bmp_decoder();
+  enable_png_decoder();
+  enable_jpeg_decoder();
+}
+
+void put_sprite(int slot, int width, int height, const std::vector<uint32_t>& pixels) {
+  Surface s;
+  if (!allocate_surface(width, height, &s)) throw std::runtime_error("bad test sprite size");
+  s.pixels = pixels;
+  if (!core::install_sprite(slot, std::move(s))) throw std::runtime_error("install failed");
+}
+
+}  // namespace plimko::testing

@@ -1,0 +1,27 @@
+// Shared helpers for the core's tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core.h"
+#include "platform.h"
+#include "sprites.h"
+
+namespace plimko::testing {
+
+inline std::string data_path(const std::string& relative) {
+  return std::string(PLIMKO_TEST_DATA) + "/" + relative;
+}
+
+std::vector<uint8_t> read_file(const std::string& path);
+
+// A process-fresh core with a 320x240 back buffer and all three decoders
+// enabled in their usual order.
+void fresh_core();
+
+// Puts a width x height image with the given 0x00RRGGBB pixels into a slot.
+void put_sprite(int slot, int width, int height, const std::vector<uint32_t>& pixels);
+
+}  // namespace plimko::testing
