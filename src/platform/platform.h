@@ -43,3 +43,36 @@ int32_t make_colour(int red, int green, int blue);
 std::string number_text(int32_t value);
 
 }  // namespace plimko
+
+namespace plimko {
+
+// --- Services, started in this order and released in reverse ---------------
+// Text handling, images and 2D drawing live in our own memory and need no
+// start-up; the BMP decoder above, the sprites (which create the hidden
+// window), the mouse and the keyboard do.
+int start_sprites();
+int start_mouse();
+int start_keyboard();
+void release_mouse();
+void release_keyboard();
+// Frees every sprite and the back buffer, closes the window and gives the
+// pointer back.
+void close_display();
+// Forgets the enabled decoders.
+void release_images();
+
+// --- Display ---------------------------------------------------------------
+int open_display(int width, int height, int depth, const char* title);
+// Why the last open_display failed, for the one line printed before giving up.
+const char* display_error();
+int present_frame();
+
+// --- Input -----------------------------------------------------------------
+int poll_mouse();
+int mouse_x();
+int mouse_y();
+int mouse_button(int n);
+int poll_keyboard();
+int key_held(int code);
+
+}  // namespace plimko
