@@ -38,6 +38,9 @@ void run_iteration();
 void input_step();
 void compose_frame();
 void dispatch_mode();
+void walk_step();
+void in_place_step();
+void jump_right_step();
 [[noreturn]] void shutdown();
 
 }  // namespace plimko

@@ -187,6 +187,11 @@ int start_sprites() {
   // request that the window then ignores.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // Without a runtime directory no Wayland compositor can be reached, and
+  // probing for one prints a line of its own; try X only.
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  if (!std::getenv("SDL_VIDEODRIVER") && (!runtime_dir || !*runtime_dir))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     g_error = std::string("no display (") + SDL_GetError() + ")";
     return 0;
@@ -199,8 +204,11 @@ int start_sprites() {
     g.video = false;
     return 0;
   }
-  g.window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 320, 240,
-                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  // Created over the whole screen: with no window manager, a later move
+  // might never take effect.
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode.w = 320, mode.h = 240;
+  g.window = SDL_CreateWindow("", 0, 0, mode.w, mode.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   if (!g.window) {
     g_error = std::string("cannot create a window (") + SDL_GetError() + ")";
     return 0;

@@ -1,0 +1,423 @@
+#include "harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(v & 0xff);
+  out.push_back((v >> 8) & 0xff);
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  put16(out, v & 0xffff);
+  put16(out, v >> 16);
+}
+
+}  // namespace
+
+std::string colour_name(uint32_t colour) {
+  char text[16];
+  std::snprintf(text, sizeof text, "#%06x", colour & 0xffffff);
+  return text;
+}
+
+void write_bmp(const std::filesystem::path& path, const Image& image) {
+  const uint32_t row_bytes = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
+  const uint32_t data_bytes = row_bytes * image.height;
+  std::vector<uint8_t> out;
+  out.push_back('B');
+  out.push_back('M');
+  put32(out, 54 + data_bytes);
+  put32(out, 0);
+  put32(out, 54);
+  put32(out, 40);
+  put32(out, image.width);
+  put32(out, image.height);  // positive: bottom-up rows
+  put16(out, 1);
+  put16(out, 24);
+  put32(out, 0);  // BI_RGB
+  put32(out, data_bytes);
+  put32(out, 2835);
+  put32(out, 2835);
+  put32(out, 0);
+  put32(out, 0);
+  for (int y = image.height - 1; y >= 0; --y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t p = image.at(x, y);
+      out.push_back(p & 0xff);
+      out.push_back((p >> 8) & 0xff);
+      out.push_back((p >> 16) & 0xff);
+    }
+    for (uint32_t pad = image.width * 3; pad < row_bytes; ++pad) out.push_back(0);
+  }
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  if (!file) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TempDir::TempDir() {
+  std::string name = (std::filesystem::temp_directory_path() / "plimko-e2e-XXXXXX").string();
+  if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = name;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string Ending::describe() const {
+  return exited ? "exit status " + std::to_string(code)
+                : "killed by signal " + std::to_string(code);
+}
+
+Child::Child(const Launch& launch) {
+  // Everything the child needs is built before fork: only async-signal-safe
+  // calls happen between fork and exec.
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const auto& [name, value] : launch.env)
+      if (entry.compare(0, name.size() + 1, name + "=") == 0) replaced = true;
+    if (!replaced) env_strings.push_back(entry);
+  }
+  for (const auto& [name, value] : launch.env)
+    if (value) env_strings.push_back(name + "=" + *value);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = launch.argv;
+  std::vector<char*> argv;
+  for (auto& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  const std::string cwd = launch.cwd.string();
+  const std::string out = launch.out.string();
+  const std::string err = launch.err.string();
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    setpgid(0, 0);
+    const int in_fd = open("/dev/null", O_RDONLY);
+    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != launch.keep_fd) close(fd);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  setpgid(pid_, pid_);  // also here, so a kill right after fork reaches the group
+}
+
+Child::~Child() {
+  stop();
+}
+
+bool Child::running() {
+  return !wait_for_end(Millis(0));
+}
+
+std::optional<Ending> Child::wait_for_end(Millis timeout) {
+  if (ending_) return ending_;
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      ending_ = WIFEXITED(status) ? Ending{true, WEXITSTATUS(status)}
+                                  : Ending{false, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+      return ending_;
+    }
+    if (r < 0 && errno != EINTR) {
+      ending_ = Ending{false, 0};
+      return ending_;
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(Millis(5));
+  }
+}
+
+void Child::stop() {
+  if (pid_ <= 0) return;
+  if (!ending_) {
+    kill(-pid_, SIGTERM);
+    if (!wait_for_end(Millis(2000))) {
+      kill(-pid_, SIGKILL);
+      int status = 0;
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+      ending_ = Ending{false, SIGKILL};
+    }
+  }
+}
+
+int run_tool(const std::vector<std::string>& argv, const std::string& display, Millis timeout) {
+  Launch launch;
+  launch.argv = argv;
+  launch.env = {{"DISPLAY", display}};
+  Child tool(launch);
+  const auto ending = tool.wait_for_end(timeout);
+  if (!ending || !ending->exited) return -1;
+  return ending->code;
+}
+
+bool wait_until(const std::function<bool()>& condition, Millis timeout, Millis interval) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(interval);
+  }
+}
+
+// --- X server ---------------------------------------------------------------
+
+namespace {
+
+// Windows come and go under us (the program may end at any time): a failed
+// request must not end the test process.
+int ignore_x_errors(::Display*, XErrorEvent*) {
+  return 0;
+}
+
+std::optional<std::string> string_property(::Display* dpy, ::Window w, Atom property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, property, 0, 4096, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) != Success)
+    return std::nullopt;
+  std::optional<std::string> result;
+  if (type != None) result = std::string(reinterpret_cast<char*>(data), data ? count : 0);
+  if (data) XFree(data);
+  return result;
+}
+
+std::optional<unsigned long> cardinal_property(::Display* dpy, ::Window w, Atom property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) != Success)
+    return std::nullopt;
+  std::optional<unsigned long> result;
+  if (type == XA_CARDINAL && format == 32 && count == 1)
+    result = *reinterpret_cast<unsigned long*>(data);
+  if (data) XFree(data);
+  return result;
+}
+
+int shift_of(unsigned long mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+uint32_t channel(unsigned long pixel, unsigned long mask) {
+  if (!mask) return 0;
+  const unsigned long max = mask >> shift_of(mask);
+  const unsigned long value = (pixel & mask) >> shift_of(mask);
+  return static_cast<uint32_t>((value * 255 + max / 2) / max);
+}
+
+}  // namespace
+
+struct XServer::Connection {
+  ::Display* dpy = nullptr;
+  ~Connection() {
+    if (dpy) XCloseDisplay(dpy);
+  }
+
+  WindowInfo describe(::Window w) const {
+    WindowInfo info;
+    info.id = w;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(dpy, w, &attributes)) {
+      info.x = attributes.x;
+      info.y = attributes.y;
+      info.width = attributes.width;
+      info.height = attributes.height;
+      info.viewable = attributes.map_state == IsViewable;
+    }
+    info.wm_name = string_property(dpy, w, XA_WM_NAME);
+    info.net_wm_name = string_property(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False));
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (XGetWMProtocols(dpy, w, &protocols, &count)) {
+      const Atom close = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+      for (int i = 0; i < count; ++i)
+        if (protocols[i] == close) info.takes_close_requests = true;
+      XFree(protocols);
+    }
+    return info;
+  }
+
+  std::vector<::Window> top_level() const {
+    ::Window root_return = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::vector<::Window> result;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root_return, &parent, &children, &count)) {
+      result.assign(children, children + count);
+      if (children) XFree(children);
+    }
+    return result;
+  }
+};
+
+XServer::XServer(int width, int height, const std::filesystem::path& log)
+    : width_(width), height_(height), connection_(std::make_unique<Connection>()) {
+  XSetErrorHandler(ignore_x_errors);
+  // Xvfb picks a free display number itself and writes it to the pipe once it
+  // accepts connections, so parallel servers never race for a number.
+  for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const int write_end = fcntl(fds[1], F_DUPFD, 10);  // without close-on-exec
+    close(fds[1]);
+    Launch launch;
+    launch.argv = {
+        "Xvfb",      "-displayfd", std::to_string(write_end),
+        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten", "tcp"};
+    launch.err = log;
+    launch.keep_fd = write_end;
+    process_ = std::make_unique<Child>(launch);
+    close(write_end);
+
+    std::string number;
+    const auto deadline = Clock::now() + Millis(15000);
+    while (Clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1) break;  // the server ended
+      if (c == '\n') {
+        display_ = ":" + number;
+        break;
+      }
+      number += c;
+    }
+    close(fds[0]);
+    if (display_.empty()) process_->stop();
+  }
+  if (display_.empty()) throw std::runtime_error("Xvfb did not start; see " + log.string());
+  const bool connected =
+      wait_until([&] { return (connection_->dpy = XOpenDisplay(display_.c_str())) != nullptr; },
+                 Millis(10000), Millis(50));
+  if (!connected) throw std::runtime_error("cannot connect to Xvfb on " + display_);
+}
+
+XServer::~XServer() {
+  connection_.reset();
+  if (process_) process_->stop();
+}
+
+Image XServer::screenshot() const {
+  ::Display* dpy = connection_->dpy;
+  XImage* shot = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, width_, height_, AllPlanes, ZPixmap);
+  if (!shot) throw std::runtime_error("XGetImage failed");
+  Image image(width_, height_);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const unsigned long p = XGetPixel(shot, x, y);
+      image.at(x, y) = rgb(channel(p, shot->red_mask), channel(p, shot->green_mask),
+                           channel(p, shot->blue_mask));
+    }
+  XDestroyImage(shot);
+  return image;
+}
+
+std::optional<WindowInfo> XServer::window_of(pid_t pid) const {
+  ::Display* dpy = connection_->dpy;
+  const Atom pid_atom = XInternAtom(dpy, "_NET_WM_PID", False);
+  std::optional<WindowInfo> found;
+  for (::Window w : connection_->top_level()) {
+    if (cardinal_property(dpy, w, pid_atom) != static_cast<unsigned long>(pid)) continue;
+    WindowInfo info = connection_->describe(w);
+    // A process may own helper windows too; the one on show is the one wanted.
+    if (!found || (info.viewable && !found->viewable)) found = info;
+  }
+  return found;
+}
+
+std::optional<WindowInfo> XServer::window_of_class(const std::string& res_class) const {
+  ::Display* dpy = connection_->dpy;
+  for (::Window w : connection_->top_level()) {
+    XClassHint hint{};
+    if (!XGetClassHint(dpy, w, &hint)) continue;
+    const bool match = hint.res_class && res_class == hint.res_class;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    if (!match) continue;
+    WindowInfo info = connection_->describe(w);
+    if (info.viewable) return info;
+  }
+  return std::nullopt;
+}
+
+void XServer::request_close(unsigned long window) const {
+  ::Display* dpy = connection_->dpy;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, window, False, NoEventMask, &event);
+  XSync(dpy, False);
+}
+
+void XServer::focus(unsigned long window) const {
+  XSetInputFocus(connection_->dpy, window, RevertToPointerRoot, CurrentTime);
+  XSync(connection_->dpy, False);
+}
+
+unsigned long XServer::focused_window() const {
+  ::Window w = 0;
+  int revert = 0;
+  XGetInputFocus(connection_->dpy, &w, &revert);
+  return w;
+}
+
+}  // namespace e2e
