@@ -1,12 +1,201 @@
+// JPEG through libjpeg. libjpeg's own error handler ends the process, so ours
+// longjmps back instead; every call into libjpeg happens inside read_header,
+// start_decoding or read_rows, which hold no C++ objects that need destroying.
+#include <algorithm>
+#include <csetjmp>
+#include <new>
+#include <vector>
+
+// clang-format off
+#include <cstdio>  // jpeglib.h needs size_t and FILE declared before it
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
 #include "decoders.h"
 
 namespace plimko {
 
-bool is_jpeg(const uint8_t* data, size_t size) { return size >= 2 && data[0] == 0xFF && data[1] == 0xD8; }
+bool is_jpeg(const uint8_t* data, size_t size) {
+  return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+}
 
-bool decode_jpeg(const uint8_t*, size_t, Surface* out) {
+namespace {
+
+// Every progressive scan walks the whole image again, so a small file made of
+// thousands of near-empty scans costs far more time than its size suggests.
+// Up to kMaxScans are allowed; for big images fewer, so that the total stays
+// near what kMaxScans scans of a 4096x4096 image cost (about a second), but
+// never fewer than kMinScans, still far more than any real encoder writes.
+constexpr int kMaxScans = 1000;
+constexpr int kMinScans = 100;
+constexpr double kScanPixelBudget = kMaxScans * 4096.0 * 4096.0;
+
+int scan_limit(JDIMENSION width, JDIMENSION height) {
+  const double pixels = static_cast<double>(width) * height;
+  return static_cast<int>(
+      std::clamp(kScanPixelBudget / pixels, double{kMinScans}, double{kMaxScans}));
+}
+
+// libjpeg's working memory (a progressive image keeps all its coefficients)
+// never needs to exceed the largest output surface we would allocate.
+constexpr long kMaxLibjpegMemory = 1L << 30;
+
+struct JpegJob {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr errors;
+  jpeg_progress_mgr progress;
+  jmp_buf jump;
+  int max_scans;
+  bool too_many_scans;
+};
+
+JpegJob* job_of(j_common_ptr cinfo) {
+  return static_cast<JpegJob*>(cinfo->client_data);
+}
+
+void on_error(j_common_ptr cinfo) {
+  std::longjmp(job_of(cinfo)->jump, 1);
+}
+
+// Damaged files are an expected input: libjpeg's warnings must not be printed.
+void on_output_message(j_common_ptr) {}
+
+void on_progress(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > job_of(cinfo)->max_scans) {
+    job_of(cinfo)->too_many_scans = true;
+    std::longjmp(job_of(cinfo)->jump, 1);
+  }
+}
+
+// Creates the decompressor and reads the markers up to the first scan. False
+// when libjpeg refuses them.
+bool read_header(JpegJob* job, const uint8_t* data, size_t size) {
+  j_decompress_ptr cinfo = &job->cinfo;
+  cinfo->err = jpeg_std_error(&job->errors);
+  job->errors.error_exit = on_error;
+  job->errors.output_message = on_output_message;
+  cinfo->client_data = job;
+  job->max_scans = kMaxScans;  // until the size is known
+  if (setjmp(job->jump)) return false;
+
+  jpeg_create_decompress(cinfo);  // keeps err and client_data
+  job->progress.progress_monitor = on_progress;
+  cinfo->progress = &job->progress;
+  cinfo->mem->max_memory_to_use = kMaxLibjpegMemory;
+  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  return jpeg_read_header(cinfo, TRUE) == JPEG_HEADER_OK;
+}
+
+enum class StartResult { kStarted, kRefused, kDamaged };
+
+StartResult start_decoding(JpegJob* job) {
+  job->max_scans = scan_limit(job->cinfo.image_width, job->cinfo.image_height);
+  if (setjmp(job->jump)) {
+    if (job->too_many_scans) return StartResult::kRefused;
+    const int code = job->errors.msg_code;
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) return StartResult::kRefused;
+    return StartResult::kDamaged;
+  }
+  // Progressive and multi-scan files are read whole here.
+  jpeg_start_decompress(&job->cinfo);
+  return StartResult::kStarted;
+}
+
+uint8_t cmyk_channel(unsigned ink, unsigned black, bool inverted) {
+  // Adobe writes CMYK inverted (0 = full ink); everyone else writes it plain.
+  if (!inverted) {
+    ink = 255 - ink;
+    black = 255 - black;
+  }
+  return static_cast<uint8_t>((ink * black + 127) / 255);
+}
+
+void to_pixels(const JSAMPLE* samples, int width, int components, bool adobe, uint32_t* pixels) {
+  if (components == 4) {
+    for (int x = 0; x < width; ++x) {
+      const JSAMPLE* s = samples + 4 * x;
+      pixels[x] = pack_rgb(cmyk_channel(s[0], s[3], adobe), cmyk_channel(s[1], s[3], adobe),
+                           cmyk_channel(s[2], s[3], adobe));
+    }
+    return;
+  }
+  for (int x = 0; x < width; ++x) {
+    const JSAMPLE* s = samples + 3 * x;
+    pixels[x] = pack_rgb(s[0], s[1], s[2]);
+  }
+}
+
+// Decodes scanlines into `out` until the image is done or libjpeg stops with
+// an error; rows not reached stay black. (A file that just ends early is not
+// an error: libjpeg warns and fills the rest with flat grey.)
+void read_rows(JpegJob* job, Surface* out, JSAMPLE* samples) {
+  if (setjmp(job->jump)) return;
+  j_decompress_ptr cinfo = &job->cinfo;
+  const int components = cinfo->output_components;
+  const bool adobe = cinfo->saw_Adobe_marker;
+  while (cinfo->output_scanline < cinfo->output_height) {
+    const int y = static_cast<int>(cinfo->output_scanline);
+    JSAMPROW row = samples;
+    if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return;  // no more input; not with memory
+    to_pixels(samples, out->width, components, adobe, out->row(y));
+  }
+}
+
+bool choose_output(j_decompress_ptr cinfo) {
+  switch (cinfo->jpeg_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB:
+      cinfo->out_color_space = JCS_RGB;
+      return true;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      // libjpeg has no CMYK to RGB conversion; it gives CMYK and we convert.
+      cinfo->out_color_space = JCS_CMYK;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool decode_jpeg(const uint8_t* data, size_t size, Surface* out) {
   *out = Surface{};
-  return false;  // TODO(jpeg): being written
+  if (data == nullptr || !is_jpeg(data, size)) return false;
+
+  JpegJob job{};
+  bool ok = read_header(&job, data, size);
+  size_t count = 0;
+  ok = ok && checked_pixel_count(job.cinfo.image_width, job.cinfo.image_height, &count) &&
+       choose_output(&job.cinfo);
+
+  StartResult started = StartResult::kRefused;
+  if (ok) {
+    started = start_decoding(&job);
+    ok = started != StartResult::kRefused;
+  }
+  // From here on the file is accepted: damage only costs rows.
+  if (ok) ok = allocate_surface(job.cinfo.image_width, job.cinfo.image_height, out);
+  std::vector<JSAMPLE> samples;
+  if (ok && started == StartResult::kStarted) {
+    const int components = job.cinfo.output_components;
+    ok = job.cinfo.output_width == job.cinfo.image_width &&
+         job.cinfo.output_height == job.cinfo.image_height && (components == 3 || components == 4);
+    try {
+      if (ok) samples.resize(static_cast<size_t>(job.cinfo.output_width) * components);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+    if (ok)
+      read_rows(&job, out, samples.data());
+    else
+      *out = Surface{};
+  }
+  jpeg_destroy_decompress(&job.cinfo);
+  return ok;
 }
 
 }  // namespace plimko

@@ -24,7 +24,8 @@ void fresh_core() {
 
 void put_sprite(int slot, int width, int height, const std::vector<uint32_t>& pixels) {
   Surface s;
-  if (!allocate_surface(width, height, &s)) throw std::runtime_error("bad test sprite size");
+  if (!allocate_surface(width, height, &s) || pixels.size() != s.pixels.size())
+    throw std::runtime_error("bad test sprite size");
   s.pixels = pixels;
   if (!core::install_sprite(slot, std::move(s))) throw std::runtime_error("install failed");
 }
