@@ -21,8 +21,12 @@ void close_back_buffer() {
   g_open = false;
 }
 
-bool back_buffer_open() { return g_open; }
+bool back_buffer_open() {
+  return g_open;
+}
 
-Surface& back_buffer() { return g_back_buffer; }
+Surface& back_buffer() {
+  return g_back_buffer;
+}
 
 }  // namespace plimko::core

@@ -33,7 +33,8 @@ inline uint32_t pixel_from_colour(uint32_t colour) {
   return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }
 inline int32_t colour_from_pixel(uint32_t pixel) {
-  return static_cast<int32_t>(((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu));
+  return static_cast<int32_t>(((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) |
+                              ((pixel >> 16) & 0xFFu));
 }
 
 }  // namespace plimko::core

@@ -40,8 +40,12 @@ bool display_active() {
 
 }  // namespace
 
-void install_backend(const Backend* backend) { g_backend = backend; }
-const Backend* backend() { return g_backend; }
+void install_backend(const Backend* backend) {
+  g_backend = backend;
+}
+const Backend* backend() {
+  return g_backend;
+}
 
 void queue_mouse_motion(int dx, int dy) {
   // Clamped so that no amount of motion can overflow the sum.
@@ -108,10 +112,16 @@ int start_keyboard() {
   return 1;
 }
 
-void release_keyboard() { g_keyboard = core::Keyboard{}; }
+void release_keyboard() {
+  g_keyboard = core::Keyboard{};
+}
 
-int mouse_x() { return g_mouse.x; }
-int mouse_y() { return g_mouse.y; }
+int mouse_x() {
+  return g_mouse.x;
+}
+int mouse_y() {
+  return g_mouse.y;
+}
 
 int mouse_button(int n) {
   if (n < 1 || n > 3) return 0;

@@ -97,9 +97,15 @@ void reset() {
 
 namespace plimko {
 
-int start_bmp_decoder() { return core::enable({is_bmp, decode_bmp}); }
-int enable_png_decoder() { return core::enable({is_png, decode_png}); }
-int enable_jpeg_decoder() { return core::enable({is_jpeg, decode_jpeg}); }
+int start_bmp_decoder() {
+  return core::enable({is_bmp, decode_bmp});
+}
+int enable_png_decoder() {
+  return core::enable({is_png, decode_png});
+}
+int enable_jpeg_decoder() {
+  return core::enable({is_jpeg, decode_jpeg});
+}
 
 int load_sprite(int slot, const char* path) {
   if (!core::back_buffer_open() || path == nullptr) return 0;

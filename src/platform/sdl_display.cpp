@@ -40,7 +40,8 @@ Window g;
 std::string g_error = "the display has not been opened";
 
 bool make_renderer() {
-  g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  g.renderer =
+      SDL_CreateRenderer(g.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!g.renderer) g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
   if (!g.renderer) return false;
   // Letterboxed whole-number scaling, centred on black, nearest-neighbour.
@@ -63,10 +64,14 @@ void drop_renderer() {
 
 int button_number(Uint8 sdl_button) {
   switch (sdl_button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 3;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -84,25 +89,41 @@ void handle_window_events() {
     switch (e.type) {
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED: g.focused = true; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: g.focused = false; break;
-          case SDL_WINDOWEVENT_MINIMIZED: g.minimised = true; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            g.focused = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            g.focused = false;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            g.minimised = true;
+            break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED:
-          case SDL_WINDOWEVENT_SHOWN: g.minimised = false; break;
-          default: break;  // close requests included: only a click ends the demo
+          case SDL_WINDOWEVENT_SHOWN:
+            g.minimised = false;
+            break;
+          default:
+            break;  // close requests included: only a click ends the demo
         }
         break;
-      case SDL_RENDER_DEVICE_RESET: g.device_lost = true; break;
+      case SDL_RENDER_DEVICE_RESET:
+        g.device_lost = true;
+        break;
       case SDL_MOUSEMOTION:
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: feed_mouse(e); break;
-      default: break;  // SDL_QUIT is ignored; keys are read as a snapshot
+      case SDL_MOUSEBUTTONUP:
+        feed_mouse(e);
+        break;
+      default:
+        break;  // SDL_QUIT is ignored; keys are read as a snapshot
     }
   }
 }
 
-bool active() { return g.window && g.focused && !g.minimised; }
+bool active() {
+  return g.window && g.focused && !g.minimised;
+}
 
 bool restore_if_lost() {
   if (!g.device_lost && g.renderer) return true;
@@ -152,7 +173,9 @@ void collect_mouse_events() {
     for (int i = 0; i < n; ++i) feed_mouse(events[i]);
 }
 
-void grab_mouse(bool take) { SDL_SetRelativeMouseMode(take ? SDL_TRUE : SDL_FALSE); }
+void grab_mouse(bool take) {
+  SDL_SetRelativeMouseMode(take ? SDL_TRUE : SDL_FALSE);
+}
 
 bool read_keys(bool down[256]) {
   SDL_PumpEvents();
@@ -167,7 +190,7 @@ bool read_keys(bool down[256]) {
   return true;
 }
 
-const core::Backend kBackend = {handle_window_events, active,       restore_if_lost, show,
+const core::Backend kBackend = {handle_window_events, active,     restore_if_lost, show,
                                 collect_mouse_events, grab_mouse, read_keys};
 
 // SDL quietly falls back to drivers whose window nobody can see or click;
@@ -218,8 +241,7 @@ int start_sprites() {
 
 int open_display(int width, int height, int depth, const char* title) {
   if (!g.window) return 0;  // start_sprites said why
-  if (depth != 32 || width <= 0 || height <= 0 || width > kMaxImageSide ||
-      height > kMaxImageSide) {
+  if (depth != 32 || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
     g_error = "unsupported display size or depth";
     return 0;
   }
@@ -254,7 +276,9 @@ int open_display(int width, int height, int depth, const char* title) {
   return 1;
 }
 
-const char* display_error() { return g_error.c_str(); }
+const char* display_error() {
+  return g_error.c_str();
+}
 
 void close_display() {
   core::install_backend(nullptr);
@@ -270,6 +294,8 @@ void close_display() {
   g = Window{};
 }
 
-void release_images() { core::reset(); }
+void release_images() {
+  core::reset();
+}
 
 }  // namespace plimko

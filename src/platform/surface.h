@@ -31,6 +31,8 @@ bool checked_pixel_count(long long width, long long height, size_t* count);
 bool allocate_surface(long long width, long long height, Surface* out);
 
 // Packs 8-bit channels into a pixel.
-inline uint32_t pack_rgb(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
+inline uint32_t pack_rgb(uint32_t r, uint32_t g, uint32_t b) {
+  return (r << 16) | (g << 8) | b;
+}
 
 }  // namespace plimko

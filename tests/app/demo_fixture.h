@@ -25,10 +25,10 @@ inline uint32_t sheet_pixel(int x, int y) {
   if (row_top < 0) return kKey;
   const int fx = x % 23, fy = y - row_top, k = x / 23;
   if (fx < 4 || fx > 18 || fy < 3) return kKey;
-  if (fx == 10 && fy == 20) return kKey;   // a hole shows the background
+  if (fx == 10 && fy == 20) return kKey;    // a hole shows the background
   if (fx == 4 && fy == 3) return 0x000000;  // black is opaque
-  return 0x100000u * static_cast<uint32_t>(row_top / 47 + 1) + 0x000100u * static_cast<uint32_t>(k) +
-         static_cast<uint32_t>(fy);
+  return 0x100000u * static_cast<uint32_t>(row_top / 47 + 1) +
+         0x000100u * static_cast<uint32_t>(k) + static_cast<uint32_t>(fy);
 }
 
 // The background: every row its own colour.

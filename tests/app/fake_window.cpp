@@ -13,8 +13,12 @@ namespace {
 Window g_window;
 
 void handle_window_events() {}
-bool active() { return g_window.active; }
-bool restore_if_lost() { return true; }
+bool active() {
+  return g_window.active;
+}
+bool restore_if_lost() {
+  return true;
+}
 void show(const Surface& back_buffer) {
   ++g_window.presents;
   if (g_window.keep_frames) g_window.presented.push_back(back_buffer);
@@ -28,7 +32,9 @@ void collect_mouse_events() {
   }
   g_window.waiting.clear();
 }
-void grab_mouse(bool take) { g_window.mouse_grabbed = take; }
+void grab_mouse(bool take) {
+  g_window.mouse_grabbed = take;
+}
 bool read_keys(bool down[256]) {
   for (int i = 0; i < 256; ++i) down[i] = g_window.keys[i];
   return true;
@@ -43,7 +49,9 @@ void put_le(std::vector<uint8_t>& b, uint32_t v, int bytes) {
 
 }  // namespace
 
-Window& window() { return g_window; }
+Window& window() {
+  return g_window;
+}
 
 void reset() {
   end_drawing();
@@ -83,7 +91,9 @@ void write_bmp(const std::string& path, int width, int height, const std::vector
 
 // The window layer's operations, as the SDL layer provides them.
 
-int start_sprites() { return 1; }
+int start_sprites() {
+  return 1;
+}
 
 int open_display(int width, int height, int, const char*) {
   if (!fake::g_window.can_open) return 0;
@@ -92,13 +102,17 @@ int open_display(int width, int height, int, const char*) {
   return 1;
 }
 
-const char* display_error() { return "no display (the test said so)"; }
+const char* display_error() {
+  return "no display (the test said so)";
+}
 
 void close_display() {
   core::install_backend(nullptr);
   core::close_back_buffer();
 }
 
-void release_images() { core::reset(); }
+void release_images() {
+  core::reset();
+}
 
 }  // namespace plimko

@@ -66,30 +66,53 @@ TEST_F(Modes, WalkingStepByStep) {
   const int W = ModeWalk, R = kWalkRightTop, L = kWalkLeftTop;
   const std::vector<Case> cases = {
       {"right four steps from tick 0: one frame on the fourth",
-       {Right}, 0, 0,
-       {{W, 0, 1, 148, 144, 0, R}, {W, 0, 2, 149, 144, 0, R}, {W, 0, 3, 150, 144, 0, R},
+       {Right},
+       0,
+       0,
+       {{W, 0, 1, 148, 144, 0, R},
+        {W, 0, 2, 149, 144, 0, R},
+        {W, 0, 3, 150, 144, 0, R},
         {W, 1, 0, 151, 144, 23, R}}},
-      {"right wraps 7 to 0",
-       {Right}, 3, 7, {{W, 0, 0, 148, 144, 0, R}}},
+      {"right wraps 7 to 0", {Right}, 3, 7, {{W, 0, 0, 148, 144, 0, R}}},
       {"left from frame 0: 0, then 7, then 6",
-       {Left}, 0, 0,
-       {{W, 0, 1, 146, 144, 0, L}, {W, 0, 2, 145, 144, 0, L}, {W, 0, 3, 144, 144, 0, L},
-        {W, 7, 0, 143, 144, 161, L}, {W, 7, 1, 142, 144, 161, L}, {W, 7, 2, 141, 144, 161, L},
-        {W, 7, 3, 140, 144, 161, L}, {W, 6, 0, 139, 144, 138, L}}},
+       {Left},
+       0,
+       0,
+       {{W, 0, 1, 146, 144, 0, L},
+        {W, 0, 2, 145, 144, 0, L},
+        {W, 0, 3, 144, 144, 0, L},
+        {W, 7, 0, 143, 144, 161, L},
+        {W, 7, 1, 142, 144, 161, L},
+        {W, 7, 2, 141, 144, 161, L},
+        {W, 7, 3, 140, 144, 161, L},
+        {W, 6, 0, 139, 144, 138, L}}},
       {"right and left from an even tick: frame goes down every second step",
-       {Right, Left}, 0, 0,
-       {{W, 0, 2, 147, 144, 0, L}, {W, 7, 0, 147, 144, 161, L}, {W, 7, 2, 147, 144, 161, L},
+       {Right, Left},
+       0,
+       0,
+       {{W, 0, 2, 147, 144, 0, L},
+        {W, 7, 0, 147, 144, 161, L},
+        {W, 7, 2, 147, 144, 161, L},
         {W, 6, 0, 147, 144, 138, L}}},
       {"right and left from an odd tick: frame goes up every second step",
-       {Right, Left}, 1, 6,
-       {{W, 6, 3, 147, 144, 138, L}, {W, 7, 1, 147, 144, 161, L}, {W, 7, 3, 147, 144, 161, L},
+       {Right, Left},
+       1,
+       6,
+       {{W, 6, 3, 147, 144, 138, L},
+        {W, 7, 1, 147, 144, 161, L},
+        {W, 7, 3, 147, 144, 161, L},
         {W, 0, 1, 147, 144, 0, L}}},
       {"left and up: nothing at all",
-       {Left, Up}, 2, 3, {{W, 3, 2, 147, 144, 0, 0}, {W, 3, 2, 147, 144, 0, 0}}},
+       {Left, Up},
+       2,
+       3,
+       {{W, 3, 2, 147, 144, 0, 0}, {W, 3, 2, 147, 144, 0, 0}}},
       {"right, left and up: the jump starts, nothing else",
-       {Right, Left, Up}, 2, 5, {{ModeJumpRight, 0, 2, 147, 144, 0, 0}}},
-      {"right and up: the jump starts",
-       {Right, Up}, 1, 3, {{ModeJumpRight, 0, 1, 147, 144, 0, 0}}},
+       {Right, Left, Up},
+       2,
+       5,
+       {{ModeJumpRight, 0, 2, 147, 144, 0, 0}}},
+      {"right and up: the jump starts", {Right, Up}, 1, 3, {{ModeJumpRight, 0, 1, 147, 144, 0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,8 +173,8 @@ TEST_F(Modes, AWholeJumpForEachCarriedTick) {
     carry_tick(t);
     const Snap before = snap();
     step({Right, Up});  // starts the jump: no movement, no clip change
-    EXPECT_EQ(snap(), (Snap{ModeJumpRight, 0, t, before.heroX, before.heroY, before.clipX,
-                            before.clipY}));
+    EXPECT_EQ(snap(),
+              (Snap{ModeJumpRight, 0, t, before.heroX, before.heroY, before.clipX, before.clipY}));
     // From t = 3 the first jump step already ends frame 0: it is never selected.
     int steps = 0, top = before.heroY, frames_seen = 0, last_frame = t == 3 ? 0 : -1;
     while (demo.mode == ModeJumpRight) {
@@ -188,8 +211,8 @@ TEST_F(Modes, JumpArcFrameByFrame) {
     }
   }
   const std::vector<std::pair<int, int>> want = {
-      {4, -4},  {8, -8},  {12, -12}, {16, -16}, {20, -20}, {24, -24}, {28, -25}, {32, -26},
-      {36, -25}, {40, -24}, {44, -20}, {48, -16}, {52, -12}, {56, -8}, {60, -4}, {64, 0}};
+      {4, -4},   {8, -8},   {12, -12}, {16, -16}, {20, -20}, {24, -24}, {28, -25}, {32, -26},
+      {36, -25}, {40, -24}, {44, -20}, {48, -16}, {52, -12}, {56, -8},  {60, -4},  {64, 0}};
   EXPECT_EQ(ends, want);
 }
 

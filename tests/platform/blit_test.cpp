@@ -41,9 +41,10 @@ struct BlitCase {
 };
 
 TEST(Blit, DrawsTheClipClippedOnEveryEdge) {
-  const BlitCase positions[] = {{0, 0},   {100, 50},    {-3, -2},    {317, 237},   {-6, 0},
-                                {0, -5},  {320, 0},     {0, 240},    {-4, 238},    {318, -4},
-                                {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, 0}};
+  const BlitCase positions[] = {{0, 0},      {100, 50}, {-3, -2},           {317, 237},
+                                {-6, 0},     {0, -5},   {320, 0},           {0, 240},
+                                {-4, 238},   {318, -4}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX},
+                                {INT_MIN, 0}};
   for (bool keyed : {false, true}) {
     for (const BlitCase& c : positions) {
       SCOPED_TRACE(::testing::Message() << "keyed " << keyed << " at " << c.x << "," << c.y);

@@ -80,7 +80,8 @@ TEST_F(Drawing, GlyphsAreRealAndDistinct) {
 TEST_F(Drawing, TextIsClippedAtEveryEdge) {
   ASSERT_EQ(begin_drawing(screen_target()), 1);
   std::fill(screen().pixels.begin(), screen().pixels.end(), 0x808080u);
-  for (auto [x, y] : {std::pair{-12, -9}, {315, 230}, {INT_MIN, 0}, {INT_MAX, INT_MAX}, {0, INT_MIN}})
+  for (auto [x, y] :
+       {std::pair{-12, -9}, {315, 230}, {INT_MIN, 0}, {INT_MAX, INT_MAX}, {0, INT_MIN}})
     EXPECT_EQ(draw_text(x, y, "88888", 0xFFFFFF), 1);
   // The box of "88888" at (-12, -9) covers x 0..27, y 0..6; at (315, 230)
   // x 315..319, y 230..239.
@@ -123,9 +124,14 @@ TEST_F(Drawing, CircleAtTheEdgeOrHugeStaysOnTheTarget) {
 }
 
 TEST(Numbers, NumberTextCoversTheWholeRange) {
-  const std::pair<int32_t, const char*> cases[] = {
-      {0, "0"}, {7, "7"}, {-1, "-1"}, {147, "147"}, {16777215, "16777215"},
-      {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}, {-200, "-200"}};
+  const std::pair<int32_t, const char*> cases[] = {{0, "0"},
+                                                   {7, "7"},
+                                                   {-1, "-1"},
+                                                   {147, "147"},
+                                                   {16777215, "16777215"},
+                                                   {INT32_MAX, "2147483647"},
+                                                   {INT32_MIN, "-2147483648"},
+                                                   {-200, "-200"}};
   for (auto [value, text] : cases) EXPECT_EQ(number_text(value), text);
 }
 

@@ -18,11 +18,12 @@ namespace fs = std::filesystem;
 
 // A 2x2 24-bit bottom-up BMP: top row red, blue; bottom row green, white.
 std::vector<uint8_t> tiny_bmp() {
-  return {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,             // file header
-          40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,            // 2x2, 24 bits
-          0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-          0, 255, 0, 255, 255, 255, 0, 0,   // bottom row: green, white (BGR, padded)
-          0, 0, 255, 255, 0, 0, 0, 0};      // top row: red, blue
+  return {'B', 'M', 70,  0,   0,  0, 0, 0, 0,   0, 54,  0,   0,   0,         // file header
+          40,  0,   0,   0,   2,  0, 0, 0, 2,   0, 0,   0,   1,   0, 24, 0,  // 2x2, 24 bits
+          0,   0,   0,   0,   16, 0, 0, 0, 0,   0, 0,   0,   0,   0, 0,  0, 0,
+          0,   0,   0,   0,   0,  0, 0, 0, 255, 0, 255, 255, 255, 0, 0,  // bottom row: green, white
+                                                                         // (BGR, padded)
+          0,   0,   255, 255, 0,  0, 0, 0};                              // top row: red, blue
 }
 
 class Loader : public ::testing::Test {
@@ -38,8 +39,9 @@ class Loader : public ::testing::Test {
   }
   std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
     const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return p.string();
   }
   fs::path dir_;
