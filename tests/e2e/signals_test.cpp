@@ -1,0 +1,35 @@
+// Ctrl+C and SIGTERM end the program at once: the window ignores close
+// requests, so these must not be turned into one.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+class PlimkoSignals : public ::testing::TestWithParam<int> {};
+
+TEST_P(PlimkoSignals, EndTheProgramAtOnce) {
+  TempDir dir;
+  XServer server(320, 240, dir.path() / "xvfb.log");
+  Launch launch;
+  launch.argv = {PLIMKO_BINARY};
+  launch.cwd = dir.path();
+  launch.env = {{"DISPLAY", server.display()}};
+  Child program(launch);
+  ASSERT_TRUE(
+      wait_until([&] { return server.window_of(program.pid()).has_value(); }, Millis(10000)));
+  ::kill(program.pid(), GetParam());
+  const std::optional<Ending> ending = program.wait_for_end(Millis(3000));
+  ASSERT_TRUE(ending.has_value()) << "still running after the signal";
+  EXPECT_FALSE(ending->exited) << ending->describe();
+  EXPECT_EQ(ending->code, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PlimkoSignals, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return info.param == SIGINT ? "Int" : "Term"; });
+
+}  // namespace
+}  // namespace e2e
