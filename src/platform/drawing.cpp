@@ -1,6 +1,8 @@
 // 2D drawing on the back buffer or on a copy of a sprite's image.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <new>
 
 #include "core.h"
@@ -24,6 +26,36 @@ struct Drawing {
 };
 
 Drawing g_drawing;
+
+// Four pixels at a time: 16-byte vectors exist on every processor we build
+// for, and the compiler's own vectoriser leaves these short loops alone at -O2.
+using Pixels4 = uint32_t __attribute__((vector_size(16)));
+
+Pixels4 load4(const uint32_t* p) {
+  Pixels4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void store4(uint32_t* p, Pixels4 v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+void fill_pixels(uint32_t* p, size_t n, uint32_t value) {
+  const Pixels4 v = Pixels4{} + value;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) store4(p + i, v);
+  for (; i < n; ++i) p[i] = value;
+}
+
+// The largest s with s * s <= n. The double estimate is off by at most one
+// either way for n below 2^63, so a step each way makes it exact.
+unsigned long long integer_sqrt(unsigned long long n) {
+  auto s = static_cast<unsigned long long>(std::sqrt(static_cast<double>(n)));
+  while (s > 0 && s * s > n) --s;
+  while ((s + 1) * (s + 1) <= n) ++s;
+  return s;
+}
 
 }  // namespace
 
@@ -88,23 +120,41 @@ int draw_text(int x, int y, const std::string& text, int32_t colour) {
   Surface* s = g_drawing.surface;
   const uint32_t ink = core::pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
   const uint32_t paper = g_drawing.back_colour;
-  long long cell_x = x;
-  for (const char ch : text) {
-    if (cell_x >= s->width) break;
-    if (cell_x + core::kFontWidth > 0) {
-      const uint8_t* rows = core::glyph_rows(static_cast<unsigned char>(ch));
-      for (int r = 0; r < core::kFontHeight; ++r) {
-        const long long py = static_cast<long long>(y) + r;
-        if (py < 0 || py >= s->height) continue;
-        const uint8_t bits = rows ? rows[r] : 0;
-        for (int c = 0; c < core::kFontWidth; ++c) {
-          const long long px = cell_x + c;
-          if (px < 0 || px >= s->width) continue;
-          s->row(static_cast<int>(py))[px] = (bits & (0x80 >> c)) ? ink : paper;
-        }
+  const uint32_t change = ink ^ paper;
+  const Pixels4 paper4 = Pixels4{} + paper, change4 = Pixels4{} + change;
+  // The part of the text's box on the target: columns [c0, c1), rows [r0, r1).
+  const long long left = x, top = y;
+  const long long c0 = std::max<long long>(left, 0);
+  const long long c1 =
+      std::min<long long>(left + static_cast<long long>(text.size()) * core::kFontWidth, s->width);
+  const long long r0 = std::max<long long>(top, 0);
+  const long long r1 = std::min<long long>(top + core::kFontHeight, s->height);
+  if (c0 >= c1 || r0 >= r1) return 1;
+  const size_t first = static_cast<size_t>((c0 - left) / core::kFontWidth);
+  const size_t last = static_cast<size_t>((c1 - 1 - left) / core::kFontWidth);
+  static constexpr uint8_t kBlank[core::kFontHeight] = {};
+  const size_t stride = static_cast<size_t>(s->width);
+  // One character cell at a time, down its visible rows.
+  for (size_t i = first; i <= last; ++i) {
+    const uint8_t* glyph = core::glyph_rows(static_cast<unsigned char>(text[i]));
+    if (!glyph) glyph = kBlank;
+    const long long cell = left + static_cast<long long>(i) * core::kFontWidth;
+    // Columns [from, to) of the cell are on the target.
+    const int from = static_cast<int>(std::max<long long>(c0 - cell, 0));
+    const int to = static_cast<int>(std::min<long long>(c1 - cell, core::kFontWidth));
+    uint32_t* out = s->row(static_cast<int>(r0)) + (cell + from);
+    if (from == 0 && to == core::kFontWidth) {
+      for (long long py = r0; py < r1; ++py, out += stride) {
+        const uint32_t* mask = core::kGlyphRowMasks[glyph[py - top]];
+        store4(out, paper4 ^ (change4 & load4(mask)));
+        store4(out + 4, paper4 ^ (change4 & load4(mask + 4)));
+      }
+    } else {
+      for (long long py = r0; py < r1; ++py, out += stride) {
+        const uint32_t* mask = core::kGlyphRowMasks[glyph[py - top]];
+        for (int c = from; c < to; ++c) out[c - from] = paper ^ (change & mask[c]);
       }
     }
-    cell_x += core::kFontWidth;
   }
   return 1;
 }
@@ -116,21 +166,20 @@ int fill_circle(int x, int y, int radius, int32_t colour) {
   const uint32_t ink = core::pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
   // A pixel belongs to the disc when its centre lies within radius + 1/2 of
   // the disc's centre: d^2 <= r^2 + r (+ 1/4, which integers never reach).
-  // Only the part of the square on the target is visited.
+  // Each row of the disc is one run, |dx| <= the integer square root of
+  // what dy leaves; only the part of the square on the target is visited.
   const long long r = radius;
   const unsigned long long limit = static_cast<unsigned long long>(r * r + r);
   const long long y0 = std::max<long long>(static_cast<long long>(y) - r, 0);
   const long long y1 = std::min<long long>(static_cast<long long>(y) + r, s->height - 1);
-  const long long x0 = std::max<long long>(static_cast<long long>(x) - r, 0);
-  const long long x1 = std::min<long long>(static_cast<long long>(x) + r, s->width - 1);
   for (long long py = y0; py <= y1; ++py) {
     const long long dy = py - y;
-    for (long long px = x0; px <= x1; ++px) {
-      const long long dx = px - x;
-      const unsigned long long d2 = static_cast<unsigned long long>(dx * dx) +
-                                    static_cast<unsigned long long>(dy * dy);
-      if (d2 <= limit) s->row(static_cast<int>(py))[px] = ink;
-    }
+    const unsigned long long rest = limit - static_cast<unsigned long long>(dy * dy);
+    const long long half = static_cast<long long>(integer_sqrt(rest));
+    const long long x0 = std::max<long long>(static_cast<long long>(x) - half, 0);
+    const long long x1 = std::min<long long>(static_cast<long long>(x) + half, s->width - 1);
+    if (x0 > x1) continue;
+    fill_pixels(s->row(static_cast<int>(py)) + x0, static_cast<size_t>(x1 - x0 + 1), ink);
   }
   return 1;
 }

@@ -45,14 +45,16 @@ void recompute_transparency(Sprite* sprite) {
   const uint32_t key = sprite->key;
   sprite->spans.clear();
   sprite->row_first.clear();
-  // Count first so that one exact allocation holds every run.
+  // Count first so that one exact allocation holds every run. A run starts
+  // at each opaque pixel whose left neighbour is not: counted without a
+  // branch per pixel.
   size_t runs = 0;
   for (int y = 0; y < img.height; ++y) {
     const uint32_t* p = img.row(y);
-    bool inside = false;
+    unsigned inside = 0;
     for (int x = 0; x < img.width; ++x) {
-      const bool opaque = (p[x] & 0xFFFFFFu) != key;
-      if (opaque && !inside) ++runs;
+      const unsigned opaque = (p[x] & 0xFFFFFFu) != key;
+      runs += opaque & ~inside;
       inside = opaque;
     }
   }

@@ -1,0 +1,13 @@
+// The file count_presents.so writes and measure_program reads.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr const char* kPresentLogVariable = "PLIMKO_PRESENT_LOG";
+inline constexpr int kLoggedPresents = 4;
+
+struct PresentLog {
+  uint64_t presents;               // SDL_RenderPresent calls so far
+  int64_t at_ns[kLoggedPresents];  // CLOCK_MONOTONIC of the first ones
+  char renderer[32];               // the renderer's name, from the first
+};
