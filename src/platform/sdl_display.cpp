@@ -3,6 +3,7 @@
 // The only code that includes SDL.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,10 @@ struct Window {
   int quick_presents = 0;
   bool clock_paced = false;
   Clock::time_point deadline{};
+  // For tests only (PLIMKO_TEST_RESET_EVERY=N): every N-th frame sees a render
+  // device reset, which a virtual X server never produces by itself.
+  int reset_every = 0;
+  int frames_to_reset = 0;
 };
 
 Window g;
@@ -84,6 +89,12 @@ void feed_mouse(const SDL_Event& e) {
 }
 
 void handle_window_events() {
+  if (g.reset_every > 0 && --g.frames_to_reset <= 0) {
+    g.frames_to_reset = g.reset_every;
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_DEVICE_RESET;
+    SDL_PushEvent(&reset);
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -272,6 +283,8 @@ int open_display(int width, int height, int depth, const char* title) {
   }
   SDL_RenderClear(g.renderer);
   SDL_RenderPresent(g.renderer);
+  if (const char* every = std::getenv("PLIMKO_TEST_RESET_EVERY"))
+    g.reset_every = g.frames_to_reset = std::max(0, std::atoi(every));
   core::install_backend(&kBackend);
   return 1;
 }

@@ -1,0 +1,18 @@
+// Any bytes straight into the BMP decoder, past the content sniffing, so the
+// fuzzer spends its time on header and pixel parsing.
+#include <cstddef>
+#include <cstdint>
+
+#include "check_surface.h"
+#include "decoders.h"
+#include "memory_cap.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  plimko::Surface image;
+  const bool ok = [&] {
+    plimko::fuzz::MemoryCap cap;
+    return plimko::decode_bmp(data, size, &image);
+  }();
+  plimko::fuzz::check_decoded(ok, image);
+  return 0;
+}

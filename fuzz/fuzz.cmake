@@ -1,0 +1,30 @@
+# libFuzzer targets over the image decoders (scripts/fuzz). Needs clang:
+#   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DPLIMKO_FUZZ=ON -DPLIMKO_TESTS=OFF
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "PLIMKO_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+endif()
+
+# The decoders get coverage instrumentation and both sanitizers; anything else
+# that links the core then needs the sanitizer runtimes too.
+set(PLIMKO_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
+  -fno-omit-frame-pointer)
+set(PLIMKO_FUZZ_IGNORELIST ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/coverage_ignore.txt)
+set(PLIMKO_FUZZ_COVERAGE_IGNORE -fsanitize-coverage-ignorelist=${PLIMKO_FUZZ_IGNORELIST})
+set_property(SOURCE ${CORE_SOURCES} fuzz/load_image_fuzz.cpp fuzz/bmp_fuzz.cpp APPEND PROPERTY
+  OBJECT_DEPENDS ${PLIMKO_FUZZ_IGNORELIST})
+target_compile_options(plimko_core PRIVATE -fsanitize=fuzzer-no-link ${PLIMKO_FUZZ_COVERAGE_IGNORE}
+  ${PLIMKO_FUZZ_SANITIZERS})
+target_link_options(plimko_core INTERFACE -fsanitize=address,undefined)
+
+foreach(name load_image_fuzz bmp_fuzz)
+  add_executable(${name} fuzz/${name}.cpp fuzz/memory_cap.cpp)
+  target_include_directories(${name} PRIVATE fuzz)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${PLIMKO_FUZZ_COVERAGE_IGNORE}
+    ${PLIMKO_FUZZ_SANITIZERS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE plimko_core)
+endforeach()
+
+# Seeds for the JPEG path; plain code, no instrumentation needed.
+add_executable(make_jpeg_seeds fuzz/make_jpeg_seeds.cpp)
+target_link_libraries(make_jpeg_seeds PRIVATE JPEG::JPEG)

@@ -1,0 +1,74 @@
+// Makes operator new fail, as if memory had run out, above a fixed size while
+// a decoder runs (libFuzzer's own buffers are larger).
+//
+// A few header bytes can declare a 16384x16384 image, and filling its 1 GiB
+// surface black takes seconds under ASan. Left alone, such inputs came to
+// fill the corpus and took most of the fuzzing time; capped, they take the
+// decoders' out-of-memory path instead, which the fuzzers then check too.
+// The cap still admits a 1024x1024 or a full-width 16384x64 surface; the unit
+// tests take each decoder to its largest sides.
+#include "memory_cap.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr std::size_t kCap = std::size_t{4} << 20;
+bool g_capped = false;
+
+void* allocate(std::size_t size) {
+  if (g_capped && size > kCap) throw std::bad_alloc();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+void* allocate_nothrow(std::size_t size) noexcept {
+  if (g_capped && size > kCap) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+namespace plimko::fuzz {
+
+MemoryCap::MemoryCap() {
+  g_capped = true;
+}
+MemoryCap::~MemoryCap() {
+  g_capped = false;
+}
+
+}  // namespace plimko::fuzz
+
+void* operator new(std::size_t size) {
+  return allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate_nothrow(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate_nothrow(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}

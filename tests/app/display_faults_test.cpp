@@ -1,0 +1,198 @@
+// Faults of the display on the software core: focus that goes and comes back,
+// and a renderer that cannot be rebuilt for a while. Each run is compared
+// with a run of the same input where nothing went wrong.
+#include <functional>
+#include <optional>
+
+#include "backend.h"
+#include "demo_fixture.h"
+
+namespace plimko {
+namespace {
+
+constexpr int Up = 200, Right = 205;
+
+// Everything one iteration leaves that a fault could disturb.
+struct Step {
+  int mode, frame, tick, heroX, heroY, mouseX, mouseY, keyColour;
+  int clipX, clipY, clipW, clipH;
+  uint32_t key;
+  std::optional<Surface> shown;  // the frame presented, if any
+
+  bool same_state(const Step& o) const {
+    return std::tie(mode, frame, tick, heroX, heroY, mouseX, mouseY, keyColour, clipX, clipY, clipW,
+                    clipH, key) == std::tie(o.mode, o.frame, o.tick, o.heroX, o.heroY, o.mouseX,
+                                            o.mouseY, o.keyColour, o.clipX, o.clipY, o.clipW,
+                                            o.clipH, o.key);
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Step& s) {
+  return os << "{mode " << s.mode << ", frame " << s.frame << ", tick " << s.tick << ", at "
+            << s.heroX << "," << s.heroY << ", clip " << s.clipX << "," << s.clipY << " " << s.clipW
+            << "x" << s.clipH << ", key " << s.key << (s.shown ? ", shown}" : "}");
+}
+
+// Both steps presented a frame, and the same one.
+bool same_frame_shown(const Step& a, const Step& b) {
+  return a.shown && b.shown && a.shown->width == b.shown->width &&
+         a.shown->height == b.shown->height && a.shown->pixels == b.shown->pixels;
+}
+
+// Whether the renderer can be rebuilt; the fake window's always can.
+bool g_renderer_restorable = true;
+bool restore_unless_broken() {
+  return g_renderer_restorable;
+}
+
+class DisplayFaults : public testing::DemoTest {
+ protected:
+  void TearDown() override {
+    g_renderer_restorable = true;
+    DemoTest::TearDown();
+  }
+
+  // A fresh start-up, then `iterations` iterations, with `before(i)` setting
+  // up the window before iteration i.
+  std::vector<Step> run(int iterations, const std::function<void(int)>& before) {
+    fake::reset();
+    if (!start_up()) {
+      ADD_FAILURE() << "start-up failed";
+      return {};
+    }
+    // The fake window's hooks, but a renderer that may refuse to come back.
+    backend_ = *core::backend();
+    backend_.restore_if_lost = restore_unless_broken;
+    core::install_backend(&backend_);
+
+    std::vector<Step> steps;
+    for (int i = 0; i < iterations; ++i) {
+      before(i);
+      const size_t shown_before = fake::window().presented.size();
+      run_iteration();
+      const core::Sprite* s = core::sprite_at(SHEET);
+      Step step{demo.mode,   demo.frame,  demo.tick,      demo.heroX,  demo.heroY,
+                demo.mouseX, demo.mouseY, demo.keyColour, s->clip_x,   s->clip_y,
+                s->clip_w,   s->clip_h,   s->key,         std::nullopt};
+      if (fake::window().presented.size() > shown_before) step.shown = last_frame();
+      steps.push_back(step);
+    }
+    return steps;
+  }
+
+  // The sheet and the background still hold exactly the files' pixels.
+  static void expect_images_untouched() {
+    const core::Sprite* sheet = core::sprite_at(SHEET);
+    const core::Sprite* back = core::sprite_at(BACKDROP);
+    ASSERT_TRUE(sheet && back);
+    ASSERT_EQ(sheet->image.width, 391);
+    ASSERT_EQ(back->image.width, 320);
+    for (int y = 0; y < sheet->image.height; ++y)
+      for (int x = 0; x < sheet->image.width; ++x)
+        ASSERT_EQ(sheet->image.row(y)[x], testing::sheet_pixel(x, y)) << x << "," << y;
+    for (int y = 0; y < back->image.height; ++y)
+      for (int x = 0; x < back->image.width; ++x)
+        ASSERT_EQ(back->image.row(y)[x], testing::backdrop_pixel(x, y)) << x << "," << y;
+  }
+
+  static void hold(std::initializer_list<int> keys) {
+    fake::window().keys = {};
+    for (int k : keys) fake::window().keys[k] = true;
+  }
+
+  core::Backend backend_{};
+};
+
+TEST_F(DisplayFaults, FocusLostDuringTheAnimationLetsItRunOnAndChangesNothingElse) {
+  write_images();
+  // Up starts the in-place animation (68 steps); focus goes at step 5 and
+  // comes back at step 40, while it still runs.
+  constexpr int kGone = 5, kBack = 40, kSteps = 90;
+  const auto script = [](bool lose_focus) {
+    return [lose_focus](int i) {
+      hold(i == 0 ? std::initializer_list<int>{Up} : std::initializer_list<int>{});
+      fake::window().active = !lose_focus || i < kGone || i >= kBack;
+    };
+  };
+  const std::vector<Step> calm = run(kSteps, script(false));
+  const std::vector<Step> faulty = run(kSteps, script(true));
+  ASSERT_EQ(faulty.size(), calm.size());
+  ASSERT_EQ(calm[kGone].mode, ModeInPlace);
+  ASSERT_EQ(calm[kBack].mode, ModeInPlace);
+  ASSERT_EQ(calm.back().mode, ModeWalk);
+
+  for (int i = 0; i < kSteps; ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    EXPECT_TRUE(faulty[i].same_state(calm[i])) << faulty[i] << " vs " << calm[i];
+    const bool away = i >= kGone && i < kBack;
+    EXPECT_EQ(faulty[i].shown.has_value(), !away);
+    // Back in focus, the very first frame is whole and as it would have been.
+    if (!away) {
+      ASSERT_TRUE(same_frame_shown(faulty[i], calm[i]));
+    }
+  }
+  expect_images_untouched();
+}
+
+TEST_F(DisplayFaults, FocusLostWhileWalkingStopsTheWalkUntilItComesBack) {
+  write_images();
+  // Right is held throughout; focus is away for steps 10 to 29. Walking
+  // stands still meanwhile, so afterwards the run is the calm one, late.
+  constexpr int kGone = 10, kBack = 30, kAway = kBack - kGone, kSteps = 60;
+  const auto script = [](bool lose_focus) {
+    return [lose_focus](int i) {
+      hold({Right});
+      fake::window().active = !lose_focus || i < kGone || i >= kBack;
+    };
+  };
+  const std::vector<Step> calm = run(kSteps, script(false));
+  const std::vector<Step> faulty = run(kSteps, script(true));
+  ASSERT_EQ(faulty.size(), calm.size());
+  ASSERT_GT(calm.back().heroX, calm.front().heroX);
+
+  for (int i = 0; i < kSteps; ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    const int same_as = i < kGone ? i : i < kBack ? kGone - 1 : i - kAway;
+    EXPECT_TRUE(faulty[i].same_state(calm[same_as])) << faulty[i] << " vs " << calm[same_as];
+    if (i >= kBack) {
+      ASSERT_TRUE(same_frame_shown(faulty[i], calm[same_as]));
+    }
+  }
+  expect_images_untouched();
+}
+
+TEST_F(DisplayFaults, RendererThatCannotBeRebuiltShowsNothingUntilItCan) {
+  write_images();
+  // Walking and a jump go on while nothing can be shown; once the renderer
+  // is back the first frame is whole, since the picture lives in our memory.
+  constexpr int kLost = 8, kRestored = 50, kSteps = 120;
+  const auto script = [](bool break_renderer) {
+    return [break_renderer](int i) {
+      if (i < 20)
+        hold({Right});
+      else if (i < 22)
+        hold({Right, Up});
+      else
+        hold({});
+      g_renderer_restorable = !break_renderer || i < kLost || i >= kRestored;
+    };
+  };
+  const std::vector<Step> calm = run(kSteps, script(false));
+  const std::vector<Step> faulty = run(kSteps, script(true));
+  ASSERT_EQ(faulty.size(), calm.size());
+  ASSERT_EQ(calm[kRestored - 1].mode, ModeJumpRight);
+
+  for (int i = 0; i < kSteps; ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    EXPECT_TRUE(faulty[i].same_state(calm[i])) << faulty[i] << " vs " << calm[i];
+    const bool lost = i >= kLost && i < kRestored;
+    EXPECT_EQ(faulty[i].shown.has_value(), !lost);
+    if (!lost) {
+      ASSERT_TRUE(same_frame_shown(faulty[i], calm[i]));
+    }
+  }
+  expect_images_untouched();
+}
+
+}  // namespace
+}  // namespace plimko

@@ -1,0 +1,113 @@
+// A test fixture for runs of the real program that only need to start it in
+// a directory of prepared files, watch its picture, move the mouse and click.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "harness.h"
+#include "scene.h"
+
+namespace e2e {
+
+class ProgramOnX : public ::testing::Test {
+ protected:
+  using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+  const std::filesystem::path& dir() const { return dir_.path(); }
+
+  // Starts an X server with a screen of the given size and the program in
+  // dir(), with extra environment.
+  void start(const Env& env = {}, int width = kPictureWidth, int height = kPictureHeight) {
+    server_ = std::make_unique<XServer>(width, height, dir() / "xvfb.log");
+    Launch launch;
+    launch.argv = {PLIMKO_BINARY};
+    launch.cwd = dir();
+    launch.env = {{"DISPLAY", server_->display()},
+                  {"WAYLAND_DISPLAY", std::nullopt},
+                  {"SDL_VIDEODRIVER", std::nullopt}};
+    launch.env.insert(launch.env.end(), env.begin(), env.end());
+    launch.out = dir() / "stdout.txt";
+    launch.err = dir() / "stderr.txt";
+    program_ = std::make_unique<Child>(launch);
+  }
+
+  void TearDown() override {
+    if (HasFailure() && program_)
+      std::cerr << "program's stderr:\n" << read_text(dir() / "stderr.txt") << "\n";
+    program_.reset();
+    server_.reset();
+  }
+
+  // The picture once it shows what is wanted and stays the same for a few
+  // frames; a failure (and an empty picture) if it never does or the
+  // program ends first.
+  Image settled(const std::function<bool(const Image&)>& shows, const std::string& what) {
+    Image seen;
+    std::string problems;
+    bool ended = false;
+    const bool ok = wait_until(
+        [&] {
+          if (!program_->running()) return ended = true;
+          Image first;
+          problems = extract_picture(server_->screenshot(), first);
+          if (!problems.empty() || !shows(first)) return false;
+          std::this_thread::sleep_for(Millis(80));
+          problems = extract_picture(server_->screenshot(), seen);
+          return problems.empty() && seen == first;
+        },
+        Millis(15000));
+    if (ended) {
+      ADD_FAILURE() << "the program ended (" << program_->wait_for_end(Millis(0))->describe()
+                    << ") while waiting for " << what;
+    } else if (!ok) {
+      ADD_FAILURE() << "the screen never settled on " << what << "; " << problems;
+    }
+    return ok && !ended ? seen : Image();
+  }
+
+  // The numbers along the top, drawn whatever the images: the loop runs.
+  Image settled_numbers() {
+    return settled([](const Image& p) { return cells_from(p, kNumberX[0]).size() == 3; },
+                   "the numbers");
+  }
+
+  Image settled_dot(int x, int y) {
+    return settled([&](const Image& p) { return p.at(x, y) == kCyan; },
+                   "the dot at " + std::to_string(x) + "," + std::to_string(y));
+  }
+
+  void xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    EXPECT_EQ(run_tool(argv, server_->display()), 0) << "xdotool " << args.front();
+  }
+
+  void move_mouse(int dx, int dy) {
+    xdotool({"mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
+  }
+
+  // Held for several frames, as a person's click is, then the end.
+  void click_and_expect_status_zero() {
+    xdotool({"mousedown", "1", "sleep", "0.15", "mouseup", "1"});
+    const auto ending = program_->wait_for_end(Millis(5000));
+    ASSERT_TRUE(ending) << "still running after the click";
+    EXPECT_TRUE(ending->exited && ending->code == 0) << ending->describe();
+  }
+
+  std::string program_stderr() const { return read_text(dir() / "stderr.txt"); }
+
+  TempDir dir_;
+  std::unique_ptr<XServer> server_;
+  std::unique_ptr<Child> program_;
+};
+
+}  // namespace e2e
