@@ -16,6 +16,7 @@
 // clang-format on
 
 #include "decoders.h"
+#include "test_support.h"
 
 namespace plimko {
 namespace {
@@ -149,25 +150,15 @@ Encoding rgb_encoding(int width, int height, bool progressive) {
 // ---------------------------------------------------------------------------
 // Decoding and comparing
 
-Surface leftover_surface() {
-  Surface s;
-  s.width = 2;
-  s.height = 2;
-  s.pixels = {1, 2, 3, 4};
-  return s;
-}
-
 bool decode(const std::vector<uint8_t>& bytes, Surface* out) {
   return decode_jpeg(bytes.data(), bytes.size(), out);
 }
 
-// Decodes with stderr captured: libjpeg's warnings must not be printed.
 bool decode_quietly(const std::vector<uint8_t>& bytes, Surface* out) {
-  ::testing::internal::CaptureStderr();
-  const bool ok = decode(bytes, out);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  return ok;
+  return testing::decode_quietly(decode_jpeg, bytes, out);
 }
+
+using testing::leftover_surface;
 
 int channel_error(uint32_t a, uint32_t b, int shift) {
   return std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));

@@ -26,27 +26,15 @@ using testing::read_file;
 // ---------------------------------------------------------------------------
 // Helpers
 
-// A surface that a decoder must clear when it refuses a file.
-Surface leftover_surface() {
-  Surface s;
-  s.width = 2;
-  s.height = 2;
-  s.pixels = {1, 2, 3, 4};
-  return s;
-}
-
 bool decode(const std::vector<uint8_t>& bytes, Surface* out) {
   return decode_png(bytes.data(), bytes.size(), out);
 }
 
-// Decodes with stderr captured: bad files must not make the decoder print.
 bool decode_quietly(const std::vector<uint8_t>& bytes, Surface* out) {
-  ::testing::internal::CaptureStderr();
-  const bool ok = decode(bytes, out);
-  const std::string printed = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(printed, "");
-  return ok;
+  return testing::decode_quietly(decode_png, bytes, out);
 }
+
+using testing::leftover_surface;
 
 // Reads a binary PPM with maxval 255 (what make_png_references.sh writes).
 Surface read_ppm(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -20,6 +22,22 @@ void fresh_core() {
   start_bmp_decoder();
   enable_png_decoder();
   enable_jpeg_decoder();
+}
+
+Surface leftover_surface() {
+  Surface s;
+  s.width = 2;
+  s.height = 2;
+  s.pixels = {1, 2, 3, 4};
+  return s;
+}
+
+bool decode_quietly(bool (*decoder)(const uint8_t*, size_t, Surface*),
+                    const std::vector<uint8_t>& bytes, Surface* out) {
+  ::testing::internal::CaptureStderr();
+  const bool ok = decoder(bytes.data(), bytes.size(), out);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  return ok;
 }
 
 void put_sprite(int slot, int width, int height, const std::vector<uint32_t>& pixels) {

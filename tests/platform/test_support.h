@@ -21,6 +21,13 @@ std::vector<uint8_t> read_file(const std::string& path);
 // enabled in their usual order.
 void fresh_core();
 
+// A surface holding values that a decoder must clear when it refuses a file.
+Surface leftover_surface();
+
+// Runs a decoder with stderr captured: bad files must not make it print.
+bool decode_quietly(bool (*decoder)(const uint8_t*, size_t, Surface*),
+                    const std::vector<uint8_t>& bytes, Surface* out);
+
 // Puts a width x height image with the given 0x00RRGGBB pixels into a slot.
 void put_sprite(int slot, int width, int height, const std::vector<uint32_t>& pixels);
 
