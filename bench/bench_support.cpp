@@ -8,7 +8,9 @@
 
 #include "backend.h"
 #include "core.h"
+#include "demo_state.h"
 #include "platform.h"
+#include "sprites.h"
 
 namespace plimko::bench {
 namespace {
@@ -38,6 +40,33 @@ void open_core() {
   start_bmp_decoder();
   enable_png_decoder();
   enable_jpeg_decoder();
+}
+
+bool set_up_demo(int frame) {
+  constexpr int kWalkRightRow = 94;
+  open_core();
+  std::memset(&demo, 0, sizeof demo);
+  if (!load_sprite(SHEET, asset_path("plimko1.png").c_str()) ||
+      !load_sprite(BACKDROP, asset_path("plimko pic.png").c_str()))
+    return false;
+  if (begin_drawing(sprite_target(SHEET))) {
+    demo.keyColour = read_pixel(0, 0);
+    end_drawing();
+  }
+  set_sprite_key_colour(SHEET, demo.keyColour);
+  demo.mode = ModeWalk;
+  demo.frame = frame;
+  demo.ticksPerFrame = 4;
+  demo.heroX = kHeroX;
+  demo.heroY = kHeroY;
+  set_sprite_clip(SHEET, 23 * frame, kWalkRightRow, 23, 47);
+  // The first poll takes the mouse; the second moves it onto the character.
+  poll_mouse();
+  core::queue_mouse_motion(kMouseX - mouse_x(), kMouseY - mouse_y());
+  poll_mouse();
+  demo.mouseX = mouse_x();
+  demo.mouseY = mouse_y();
+  return demo.mouseX == kMouseX && demo.mouseY == kMouseY;
 }
 
 std::string asset_path(const std::string& name) {

@@ -19,6 +19,15 @@ inline constexpr int kScreenHeight = 240;
 // nothing, and enables the three decoders in the demo's order.
 void open_core();
 
+// The character mid-walk where the demo puts him at start, with the mouse on
+// his body.
+inline constexpr int kHeroX = 147, kHeroY = 144;
+inline constexpr int kMouseX = kHeroX + 11, kMouseY = kHeroY + 21;
+
+// Sets the demo up as start_up does, minus the window, with the character
+// in walk-right frame `frame` (0..3). False when the art is missing.
+bool set_up_demo(int frame);
+
 // assets/<name>, found from this source file's place in the tree, or from
 // $PLIMKO_ASSETS when set.
 std::string asset_path(const std::string& name);

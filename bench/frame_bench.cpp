@@ -15,43 +15,8 @@
 namespace plimko::bench {
 namespace {
 
-// The character mid-walk: walk-right frame 3, where the demo puts him at
-// start, with the mouse on his body.
-constexpr int kWalkRightRow = 94;
-constexpr int kFrame = 3;
-constexpr int kHeroX = 147, kHeroY = 144;
-constexpr int kMouseX = kHeroX + 11, kMouseY = kHeroY + 21;
-
-// Sets the demo up as start_up does, minus the window. False when the art
-// is missing.
-bool set_up_demo() {
-  open_core();
-  std::memset(&demo, 0, sizeof demo);
-  if (!load_sprite(SHEET, asset_path("plimko1.png").c_str()) ||
-      !load_sprite(BACKDROP, asset_path("plimko pic.png").c_str()))
-    return false;
-  if (begin_drawing(sprite_target(SHEET))) {
-    demo.keyColour = read_pixel(0, 0);
-    end_drawing();
-  }
-  set_sprite_key_colour(SHEET, demo.keyColour);
-  demo.mode = ModeWalk;
-  demo.frame = kFrame;
-  demo.ticksPerFrame = 4;
-  demo.heroX = kHeroX;
-  demo.heroY = kHeroY;
-  set_sprite_clip(SHEET, 23 * kFrame, kWalkRightRow, 23, 47);
-  // The first poll takes the mouse; the second moves it onto the character.
-  poll_mouse();
-  core::queue_mouse_motion(kMouseX - mouse_x(), kMouseY - mouse_y());
-  poll_mouse();
-  demo.mouseX = mouse_x();
-  demo.mouseY = mouse_y();
-  return demo.mouseX == kMouseX && demo.mouseY == kMouseY;
-}
-
 void BM_compose_frame(benchmark::State& state) {
-  if (!set_up_demo()) {
+  if (!set_up_demo(3)) {
     state.SkipWithError("cannot load the default art or place the mouse");
     return;
   }
@@ -66,7 +31,7 @@ BENCHMARK(BM_compose_frame)->Name("compose_frame");
 // The same picture with SDL surfaces: the backdrop and the keyed clip
 // blitted, the six number boxes and the dot as filled rectangles.
 void BM_compose_frame_sdl(benchmark::State& state) {
-  if (!set_up_demo()) {
+  if (!set_up_demo(3)) {
     state.SkipWithError("cannot load the default art");
     return;
   }
@@ -116,7 +81,7 @@ BENCHMARK(BM_compose_frame_sdl)->Name("compose_frame_sdl_surfaces");
 // The character alone: one 23x47 frame clipped out of the 391-wide sheet,
 // ours and SDL's RLE colour-key blit.
 void BM_sheet_frame_ours(benchmark::State& state) {
-  if (!set_up_demo()) {
+  if (!set_up_demo(3)) {
     state.SkipWithError("cannot load the default art");
     return;
   }
@@ -128,7 +93,7 @@ void BM_sheet_frame_ours(benchmark::State& state) {
 BENCHMARK(BM_sheet_frame_ours)->Name("keyed_blit/ours/sheet_frame");
 
 void BM_sheet_frame_sdl(benchmark::State& state) {
-  if (!set_up_demo()) {
+  if (!set_up_demo(3)) {
     state.SkipWithError("cannot load the default art");
     return;
   }

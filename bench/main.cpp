@@ -51,7 +51,8 @@ class Recorder : public benchmark::ConsoleReporter {
 // filter left it out or it failed). The verdict is on CPU time: on a shared
 // machine wall time also counts the moments the benchmark was not running.
 // `at_least` targets ref/ours >= target (a speed-up); otherwise
-// ours/ref <= target (a multiple of a floor).
+// ours/ref <= target (a multiple of a floor). A target of 0 means none: the
+// ratio is shown for information.
 void ratio_line(const Recorder& r, const std::string& what, const std::string& ours,
                 const std::string& ref, double target, bool at_least) {
   const auto a = r.times.find(ours), b = r.times.find(ref);
@@ -61,6 +62,11 @@ void ratio_line(const Recorder& r, const std::string& what, const std::string& o
   const double cpu = at_least ? f.cpu / o.cpu : o.cpu / f.cpu;
   const double wall = at_least ? f.real / o.real : o.real / f.real;
   const bool met = at_least ? cpu >= target : cpu <= target;
+  if (target <= 0) {
+    std::printf("%-40s %9.3f %9.3f  %6.2fx  (no target) (wall: %6.2fx)\n", what.c_str(),
+                o.cpu / 1e3, f.cpu / 1e3, cpu, wall);
+    return;
+  }
   std::printf("%-40s %9.3f %9.3f  %6.2fx %s %4.1fx  %-6s (wall: %6.2fx)\n", what.c_str(),
               o.cpu / 1e3, f.cpu / 1e3, cpu, at_least ? ">=" : "<=", target, met ? "met" : "MISSED",
               wall);
@@ -88,6 +94,10 @@ int main(int argc, char** argv) {
     ratio_line(recorder, "keyed blit " + s + " / SDL RLE (speed-up)", "keyed_blit/ours/" + s,
                "keyed_blit/sdl_rle/" + s, 1.0, true);
   }
+  ratio_line(recorder, "show: scale x4 / SDL_BlitScaled", "show/scale_x4/ours",
+             "show/scale_x4/sdl_blit_scaled", 0, true);
+  ratio_line(recorder, "show: demo frame / bare window clear", "show/demo_frame/changed_rows",
+             "show/clear_window/sdl_fill_rect", 0, true);
   std::error_code ignored;
   std::filesystem::remove_all(plimko::bench::scratch_dir(), ignored);
   return 0;

@@ -1,11 +1,13 @@
 // The baseline for measuring the whole program: a bare SDL program that
 // opens the same window the demo opens (borderless, over the whole screen,
-// the same renderer, the same logical size and pacing) and only clears it
-// and presents, once per displayed frame. A mouse click or SIGTERM ends it.
+// made full-screen after its first frame, the same 60 Hz pacing) and only
+// clears it and presents, once per displayed frame. A mouse click or SIGTERM
+// ends it.
 //
-// With --texture it also does what the demo's window layer does with each
-// finished picture: uploads a 320x240 streaming texture and draws it scaled,
-// which tells the cost of showing a picture apart from the cost of making it.
+// By default it shows frames the way the demo does, in the window's own
+// pixels (SDL_GetWindowSurface, SDL_UpdateWindowSurface), clearing the whole
+// window each frame. With --renderer it clears and presents with SDL's
+// default renderer instead, as most SDL programs do.
 //
 //   g++ -O2 bare_sdl.cpp $(pkg-config --cflags --libs sdl2) -o bare_sdl
 #include <SDL.h>
@@ -15,53 +17,40 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-#include <vector>
+
+namespace {
+
+[[noreturn]] void fail() {
+  std::fprintf(stderr, "bare_sdl: %s\n", SDL_GetError());
+  std::exit(1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const bool texture = argc > 1 && std::strcmp(argv[1], "--texture") == 0;
+  const bool use_renderer = argc > 1 && std::strcmp(argv[1], "--renderer") == 0;
   using Clock = std::chrono::steady_clock;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
   if (!std::getenv("SDL_VIDEODRIVER") && (!runtime_dir || !*runtime_dir))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "bare_sdl: %s\n", SDL_GetError());
-    return 1;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail();
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode.w = 320, mode.h = 240;
   SDL_Window* window =
       SDL_CreateWindow("", 0, 0, mode.w, mode.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-  if (!window) {
-    std::fprintf(stderr, "bare_sdl: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!window) fail();
   SDL_ShowWindow(window);
   SDL_RaiseWindow(window);
   SDL_ShowCursor(SDL_DISABLE);
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
-    std::fprintf(stderr, "bare_sdl: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_RenderSetLogicalSize(renderer, 320, 240);
-  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-  // Not black, so that a screenshot can tell the first frame from no window.
-  SDL_SetRenderDrawColor(renderer, 0, 0, 96, 255);
-  SDL_Texture* picture = nullptr;
-  std::vector<Uint32> pixels(320 * 240, 0x000060);  // the same dark blue
-  if (texture) {
-    picture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, 320, 240);
-    if (!picture) {
-      std::fprintf(stderr, "bare_sdl: %s\n", SDL_GetError());
-      return 1;
-    }
-    SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+  SDL_Renderer* renderer = nullptr;
+  if (use_renderer) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) fail();
+    // Not black, so that a screenshot can tell the first frame from no window.
+    SDL_SetRenderDrawColor(renderer, 0, 0, 96, 255);
   }
 
   // The demo's pacing: presents that return at once, eight in a row, mean
@@ -69,7 +58,7 @@ int main(int argc, char** argv) {
   Clock::duration period = std::chrono::microseconds(16667);
   if (mode.refresh_rate > 0) period = std::chrono::microseconds(1000000 / mode.refresh_rate);
   int quick = 0;
-  bool clock_paced = false;
+  bool clock_paced = false, fullscreen = false;
   Clock::time_point deadline{};
   for (;;) {
     SDL_Event e;
@@ -78,12 +67,22 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return 0;
       }
-    if (picture) SDL_UpdateTexture(picture, nullptr, pixels.data(), 320 * sizeof(Uint32));
-    SDL_RenderClear(renderer);
-    if (picture) SDL_RenderCopy(renderer, picture, nullptr, nullptr);
     const Clock::time_point before = Clock::now();
-    SDL_RenderPresent(renderer);
+    if (renderer) {
+      SDL_RenderClear(renderer);
+      SDL_RenderPresent(renderer);
+    } else {
+      SDL_Surface* surface = SDL_GetWindowSurface(window);
+      if (!surface) fail();
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 96));
+      SDL_UpdateWindowSurface(window);
+    }
     const Clock::time_point after = Clock::now();
+    if (!fullscreen) {
+      fullscreen = true;
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      continue;
+    }
     if (!clock_paced) {
       quick = (after - before < period / 4) ? quick + 1 : 0;
       if (quick >= 8) {

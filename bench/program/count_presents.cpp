@@ -1,7 +1,8 @@
-// Preloaded into the program under measurement (LD_PRELOAD): counts
-// SDL_RenderPresent calls and notes when the first few happened and which
-// renderer presented, in a small file the measuring tool maps too. The
-// program itself is not changed.
+// Preloaded into the program under measurement (LD_PRELOAD): counts the
+// frames it presents (SDL_RenderPresent, or SDL_UpdateWindowSurface and
+// SDL_UpdateWindowSurfaceRects for a window's own pixels) and notes when the
+// first few happened and how they were presented, in a small file the
+// measuring tool maps too. The program itself is not changed.
 //
 //   g++ -O2 -shared -fPIC count_presents.cpp $(pkg-config --cflags sdl2) -ldl
 #include <SDL.h>
@@ -20,9 +21,18 @@ namespace {
 
 PresentLog* g_log = nullptr;
 void (*g_real_present)(SDL_Renderer*) = nullptr;
+int (*g_real_update)(SDL_Window*) = nullptr;
+int (*g_real_update_rects)(SDL_Window*, const SDL_Rect*, int) = nullptr;
+
+template <typename F>
+F real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
 
 __attribute__((constructor)) void open_log() {
-  g_real_present = reinterpret_cast<void (*)(SDL_Renderer*)>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+  g_real_present = real<decltype(g_real_present)>("SDL_RenderPresent");
+  g_real_update = real<decltype(g_real_update)>("SDL_UpdateWindowSurface");
+  g_real_update_rects = real<decltype(g_real_update_rects)>("SDL_UpdateWindowSurfaceRects");
   const char* path = std::getenv(kPresentLogVariable);
   if (!path) return;
   const int fd = ::open(path, O_RDWR | O_CLOEXEC);
@@ -34,10 +44,9 @@ __attribute__((constructor)) void open_log() {
   ::unsetenv("LD_PRELOAD");
 }
 
-}  // namespace
-
-extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-  if (g_real_present) g_real_present(renderer);
+// `renderer` names how the first frame was presented; null for a window
+// surface.
+void count(SDL_Renderer* renderer) {
   if (!g_log) return;
   const uint64_t n = __atomic_load_n(&g_log->presents, __ATOMIC_RELAXED);
   if (n < kLoggedPresents) {
@@ -47,8 +56,29 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   }
   if (n == 0) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name)
-      std::strncpy(g_log->renderer, info.name, sizeof g_log->renderer - 1);
+    const char* how = "window surface";
+    if (renderer) how = SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "?";
+    std::strncpy(g_log->renderer, how, sizeof g_log->renderer - 1);
   }
   __atomic_store_n(&g_log->presents, n + 1, __ATOMIC_RELEASE);
+}
+
+}  // namespace
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+  if (g_real_present) g_real_present(renderer);
+  count(renderer);
+}
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+  const int result = g_real_update ? g_real_update(window) : -1;
+  count(nullptr);
+  return result;
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects,
+                                            int count_of_rects) {
+  const int result = g_real_update_rects ? g_real_update_rects(window, rects, count_of_rects) : -1;
+  count(nullptr);
+  return result;
 }

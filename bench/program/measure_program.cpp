@@ -4,7 +4,7 @@
 //    black root window, Xvfb -br), polling a 16x16 patch about every 0.5 ms;
 //  - steady state: after a warm-up, the process's CPU time (all threads) and
 //    the X server's over a stretch of seconds, divided by the frames presented
-//    in it (SDL_RenderPresent calls, counted by the preloaded count_presents.so);
+//    in it (counted by the preloaded count_presents.so);
 //  - peak memory: the largest resident set, from wait4() after SIGTERM (the
 //    figure /usr/bin/time reports as %M).
 // Prints "name value" lines.

@@ -7,7 +7,7 @@ inline constexpr const char* kPresentLogVariable = "PLIMKO_PRESENT_LOG";
 inline constexpr int kLoggedPresents = 4;
 
 struct PresentLog {
-  uint64_t presents;               // SDL_RenderPresent calls so far
+  uint64_t presents;               // frames presented so far
   int64_t at_ns[kLoggedPresents];  // CLOCK_MONOTONIC of the first ones
-  char renderer[32];               // the renderer's name, from the first
+  char renderer[32];               // how the first was presented
 };

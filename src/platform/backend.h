@@ -10,12 +10,12 @@ namespace plimko::core {
 
 struct Backend {
   // Handles every waiting window event (focus, minimise, close requests,
-  // renderer resets). The program's only window-event handling.
+  // exposes). The program's only window-event handling.
   void (*handle_window_events)();
   // False while the window has lost focus or is minimised.
   bool (*active)();
-  // Rebuilds what the renderer lost after a reset. False when it cannot,
-  // which leaves the display inactive.
+  // Takes the window's pixels again when they were lost (a new size, a
+  // reset). False when it cannot, which leaves the display inactive.
   bool (*restore_if_lost)();
   // Shows the finished back buffer and waits for the next displayed frame.
   void (*show)(const Surface& back_buffer);

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backend.h"
 #include "core.h"
+#include "letterbox.h"
 #include "platform.h"
 #include "scancodes.h"
 
@@ -23,20 +25,33 @@ using Clock = std::chrono::steady_clock;
 struct Window {
   bool video = false;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int width = 0, height = 0;
-  bool focused = true;  // the window has just taken the screen
+  int width = 0, height = 0;  // the picture's
+  bool focused = true;        // the window has just taken the screen
   bool minimised = false;
-  bool device_lost = false;
-  // Pacing: when presenting does not wait for the retrace (no vsync, as on a
-  // virtual X server), a clock waits for the refresh period instead.
+  // The window's own pixels, which SDL replaces when the window changes size,
+  // and how the picture sits on them. The bands around the picture are
+  // painted once per surface, so a frame only sends the picture's rectangle.
+  SDL_Surface* surface = nullptr;
+  int surface_width = 0, surface_height = 0, surface_pitch = 0;
+  bool surface_lost = true;
+  bool same_format = false;  // 32-bit 0x00RRGGBB like ours: scaled directly
+  core::Placement at;
+  bool send_whole = true;  // after a new surface or an expose
+  // What the window shows now, to find the rows a frame changes.
+  Surface shown;
+  std::vector<core::RowRun> runs;
+  std::vector<SDL_Rect> rects;
+  bool fullscreen_asked = false;
+  int motion_left_x = 0, motion_left_y = 0;  // window pixels of mouse motion
+  // Pacing: presenting does not wait for the retrace here, so a clock waits
+  // for the refresh period, unless presents turn out to wait after all.
   Clock::duration period = std::chrono::microseconds(16667);
   int quick_presents = 0;
   bool clock_paced = false;
   Clock::time_point deadline{};
-  // For tests only (PLIMKO_TEST_RESET_EVERY=N): every N-th frame sees a render
-  // device reset, which a virtual X server never produces by itself.
+  // For tests only (PLIMKO_TEST_RESET_EVERY=N): every N-th frame the window's
+  // pixels count as lost (scribbled over), as after a device reset, which a
+  // virtual X server never produces by itself.
   int reset_every = 0;
   int frames_to_reset = 0;
 };
@@ -44,27 +59,35 @@ struct Window {
 Window g;
 std::string g_error = "the display has not been opened";
 
-bool make_renderer() {
-  g.renderer =
-      SDL_CreateRenderer(g.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!g.renderer) g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!g.renderer) return false;
-  // Letterboxed whole-number scaling, centred on black, nearest-neighbour.
-  SDL_RenderSetLogicalSize(g.renderer, g.width, g.height);
-  SDL_RenderSetIntegerScale(g.renderer, SDL_TRUE);
-  g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                g.width, g.height);
-  if (!g.texture) return false;
-  SDL_SetTextureScaleMode(g.texture, SDL_ScaleModeNearest);
-  SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
+core::WindowPixels window_pixels() {
+  return {static_cast<uint32_t*>(g.surface->pixels), g.surface->w, g.surface->h, g.surface->pitch};
+}
+
+// Takes the window's current surface and paints it black; the picture goes
+// on it at the next show.
+bool take_surface() {
+  SDL_Surface* s = SDL_GetWindowSurface(g.window);
+  if (!s) return false;
+  g.surface = s;
+  g.surface_width = s->w;
+  g.surface_height = s->h;
+  g.surface_pitch = s->pitch;
+  g.same_format = s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0;
+  g.at = core::place_picture(g.width, g.height, s->w, s->h);
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  g.surface_lost = false;
+  g.send_whole = true;
   return true;
 }
 
-void drop_renderer() {
-  if (g.texture) SDL_DestroyTexture(g.texture);
-  if (g.renderer) SDL_DestroyRenderer(g.renderer);
-  g.texture = nullptr;
-  g.renderer = nullptr;
+void lose_surface_for_test() {
+  if (!g.surface) return;
+  if (SDL_MUSTLOCK(g.surface) && SDL_LockSurface(g.surface) != 0) return;
+  SDL_FillRect(g.surface, nullptr, SDL_MapRGB(g.surface->format, 255, 0, 255));
+  if (SDL_MUSTLOCK(g.surface)) SDL_UnlockSurface(g.surface);
+  g.surface_lost = true;
 }
 
 int button_number(Uint8 sdl_button) {
@@ -80,9 +103,20 @@ int button_number(Uint8 sdl_button) {
   }
 }
 
+// Motion arrives in window pixels and the picture's are `scale` times as
+// large, so the pointer keeps its speed on screen; what is left of a picture
+// pixel waits for the next event.
+int picture_motion(int window_pixels, int& left_over) {
+  const long long total = static_cast<long long>(left_over) + window_pixels;
+  const int scale = std::max(1, g.at.scale);
+  left_over = static_cast<int>(total % scale);
+  return static_cast<int>(total / scale);
+}
+
 void feed_mouse(const SDL_Event& e) {
   if (e.type == SDL_MOUSEMOTION) {
-    core::queue_mouse_motion(e.motion.xrel, e.motion.yrel);
+    core::queue_mouse_motion(picture_motion(e.motion.xrel, g.motion_left_x),
+                             picture_motion(e.motion.yrel, g.motion_left_y));
   } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
     core::queue_mouse_button(button_number(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
   }
@@ -91,9 +125,7 @@ void feed_mouse(const SDL_Event& e) {
 void handle_window_events() {
   if (g.reset_every > 0 && --g.frames_to_reset <= 0) {
     g.frames_to_reset = g.reset_every;
-    SDL_Event reset{};
-    reset.type = SDL_RENDER_DEVICE_RESET;
-    SDL_PushEvent(&reset);
+    lose_surface_for_test();
   }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -114,12 +146,12 @@ void handle_window_events() {
           case SDL_WINDOWEVENT_SHOWN:
             g.minimised = false;
             break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            g.send_whole = true;  // the server lost what it showed
+            break;
           default:
             break;  // close requests included: only a click ends the demo
         }
-        break;
-      case SDL_RENDER_DEVICE_RESET:
-        g.device_lost = true;
         break;
       case SDL_MOUSEMOTION:
       case SDL_MOUSEBUTTONDOWN:
@@ -137,26 +169,58 @@ bool active() {
 }
 
 bool restore_if_lost() {
-  if (!g.device_lost && g.renderer) return true;
-  // Our pixels live in our own memory, so a new renderer and texture are all
-  // that has to be rebuilt.
-  drop_renderer();
-  if (!make_renderer()) {
-    drop_renderer();
-    return false;
-  }
-  g.device_lost = false;
-  return true;
+  // SDL hands out a new surface after the window changes size; asking is
+  // cheap when nothing changed.
+  SDL_Surface* now = SDL_GetWindowSurface(g.window);
+  if (!g.surface_lost && now && now == g.surface && now->w == g.surface_width &&
+      now->h == g.surface_height && now->pitch == g.surface_pitch)
+    return true;
+  g.surface = nullptr;
+  g.surface_lost = true;
+  return take_surface();
 }
 
-void show(const Surface& back_buffer) {
-  SDL_UpdateTexture(g.texture, nullptr, back_buffer.pixels.data(),
-                    back_buffer.width * static_cast<int>(sizeof(uint32_t)));
-  SDL_RenderClear(g.renderer);
-  SDL_RenderCopy(g.renderer, g.texture, nullptr, nullptr);
-  const Clock::time_point before = Clock::now();
-  SDL_RenderPresent(g.renderer);
-  const Clock::time_point after = Clock::now();
+// Draws the rows of the picture that changed since the last frame (all of
+// them after a loss) and sends their rectangles to the display.
+bool draw_and_send(const Surface& back_buffer) {
+  SDL_Surface* s = g.surface;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  if (g.same_format) {
+    if (g.send_whole) g.shown = Surface{};
+    // Rows a few apart go as one rectangle rather than many small ones.
+    constexpr int kMergeGap = 8;
+    core::changed_rows(back_buffer, &g.shown, kMergeGap, &g.runs);
+    for (const core::RowRun& run : g.runs)
+      core::scale_rows(back_buffer, run.first, run.end, window_pixels(), g.at);
+  } else {
+    // Another pixel layout (a 16-bit display, say): SDL converts while it
+    // scales, the whole picture each frame.
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(back_buffer.pixels.data()), back_buffer.width, back_buffer.height, 32,
+        back_buffer.width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
+    if (view) {
+      SDL_Rect to{g.at.x, g.at.y, back_buffer.width * g.at.scale, back_buffer.height * g.at.scale};
+      SDL_BlitScaled(view, nullptr, s, &to);
+      SDL_FreeSurface(view);
+    }
+    g.runs.assign(1, core::RowRun{0, back_buffer.height});
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (g.send_whole) {
+    g.send_whole = false;
+    return SDL_UpdateWindowSurface(g.window) == 0;
+  }
+  g.rects.clear();
+  for (const core::RowRun& run : g.runs) {
+    const core::Rect r = core::window_rect(back_buffer, run.first, run.end, window_pixels(), g.at);
+    if (r.w > 0 && r.h > 0) g.rects.push_back({r.x, r.y, r.w, r.h});
+  }
+  // Sent even when empty: the display still takes its frame.
+  return SDL_UpdateWindowSurfaceRects(g.window, g.rects.data(), static_cast<int>(g.rects.size())) ==
+         0;
+}
+
+void wait_for_next_frame(Clock::time_point before, Clock::time_point after) {
   if (!g.clock_paced) {
     // A present that returns at once, several times in a row, means nothing
     // waits for the retrace.
@@ -174,6 +238,21 @@ void show(const Surface& back_buffer) {
   } else if (now - g.deadline > g.period) {
     g.deadline = now;  // fell behind (the display was away): start afresh
   }
+}
+
+void show(const Surface& back_buffer) {
+  if (!g.surface) return;
+  const Clock::time_point before = Clock::now();
+  if (!draw_and_send(back_buffer)) g.surface_lost = true;  // taken again next frame
+  const Clock::time_point after = Clock::now();
+  if (!g.fullscreen_asked) {
+    // Asked only once the first picture is up: without a window manager to
+    // answer, SDL waits a tenth of a second for one.
+    g.fullscreen_asked = true;
+    SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  wait_for_next_frame(before, after);
 }
 
 void collect_mouse_events() {
@@ -220,7 +299,10 @@ int start_sprites() {
   // Ctrl+C and SIGTERM must end the process at once, not become a close
   // request that the window then ignores.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The picture is scaled here, into the window's own pixels, so SDL need
+  // not load OpenGL to find out whether it could do that faster (users may
+  // still set SDL_FRAMEBUFFER_ACCELERATION=1).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Without a runtime directory no Wayland compositor can be reached, and
   // probing for one prints a line of its own; try X only.
   const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
@@ -268,21 +350,18 @@ int open_display(int width, int height, int depth, const char* title) {
     SDL_SetWindowSize(g.window, mode.w, mode.h);
     if (mode.refresh_rate > 0) g.period = std::chrono::microseconds(1000000 / mode.refresh_rate);
   }
-  SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowWindow(g.window);
   SDL_RaiseWindow(g.window);
   SDL_ShowCursor(SDL_DISABLE);
-  if (!make_renderer()) {
-    g_error = std::string("cannot draw to the window (") + SDL_GetError() + ")";
-    drop_renderer();
-    return 0;
-  }
   if (!core::open_back_buffer(width, height)) {
     g_error = "out of memory for the back buffer";
     return 0;
   }
-  SDL_RenderClear(g.renderer);
-  SDL_RenderPresent(g.renderer);
+  if (!take_surface() || SDL_UpdateWindowSurface(g.window) != 0) {
+    g_error = std::string("cannot draw to the window (") + SDL_GetError() + ")";
+    return 0;
+  }
+  g.send_whole = false;  // the black window is up
   if (const char* every = std::getenv("PLIMKO_TEST_RESET_EVERY"))
     g.reset_every = g.frames_to_reset = std::max(0, std::atoi(every));
   core::install_backend(&kBackend);
@@ -296,7 +375,7 @@ const char* display_error() {
 void close_display() {
   core::install_backend(nullptr);
   core::close_back_buffer();
-  drop_renderer();
+  g.surface = nullptr;  // the window's own, freed with it
   if (g.window) SDL_DestroyWindow(g.window);
   g.window = nullptr;
   if (g.video) {

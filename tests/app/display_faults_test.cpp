@@ -1,5 +1,5 @@
 // Faults of the display on the software core: focus that goes and comes back,
-// and a renderer that cannot be rebuilt for a while. Each run is compared
+// and window pixels that cannot be taken again for a while. Each run is compared
 // with a run of the same input where nothing went wrong.
 #include <functional>
 #include <optional>
@@ -39,16 +39,16 @@ bool same_frame_shown(const Step& a, const Step& b) {
          a.shown->height == b.shown->height && a.shown->pixels == b.shown->pixels;
 }
 
-// Whether the renderer can be rebuilt; the fake window's always can.
-bool g_renderer_restorable = true;
+// Whether the window's pixels can be taken again; the fake window's always can.
+bool g_window_restorable = true;
 bool restore_unless_broken() {
-  return g_renderer_restorable;
+  return g_window_restorable;
 }
 
 class DisplayFaults : public testing::DemoTest {
  protected:
   void TearDown() override {
-    g_renderer_restorable = true;
+    g_window_restorable = true;
     DemoTest::TearDown();
   }
 
@@ -60,7 +60,7 @@ class DisplayFaults : public testing::DemoTest {
       ADD_FAILURE() << "start-up failed";
       return {};
     }
-    // The fake window's hooks, but a renderer that may refuse to come back.
+    // The fake window's hooks, but window pixels that may refuse to come back.
     backend_ = *core::backend();
     backend_.restore_if_lost = restore_unless_broken;
     core::install_backend(&backend_);
@@ -161,20 +161,20 @@ TEST_F(DisplayFaults, FocusLostWhileWalkingStopsTheWalkUntilItComesBack) {
   expect_images_untouched();
 }
 
-TEST_F(DisplayFaults, RendererThatCannotBeRebuiltShowsNothingUntilItCan) {
+TEST_F(DisplayFaults, LostWindowThatCannotBeTakenAgainShowsNothingUntilItCan) {
   write_images();
-  // Walking and a jump go on while nothing can be shown; once the renderer
+  // Walking and a jump go on while nothing can be shown; once the window
   // is back the first frame is whole, since the picture lives in our memory.
   constexpr int kLost = 8, kRestored = 50, kSteps = 120;
-  const auto script = [](bool break_renderer) {
-    return [break_renderer](int i) {
+  const auto script = [](bool break_window) {
+    return [break_window](int i) {
       if (i < 20)
         hold({Right});
       else if (i < 22)
         hold({Right, Up});
       else
         hold({});
-      g_renderer_restorable = !break_renderer || i < kLost || i >= kRestored;
+      g_window_restorable = !break_window || i < kLost || i >= kRestored;
     };
   };
   const std::vector<Step> calm = run(kSteps, script(false));

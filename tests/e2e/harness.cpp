@@ -308,7 +308,7 @@ struct XServer::Connection {
   }
 };
 
-XServer::XServer(int width, int height, const std::filesystem::path& log)
+XServer::XServer(int width, int height, const std::filesystem::path& log, int depth)
     : width_(width), height_(height), connection_(std::make_unique<Connection>()) {
   XSetErrorHandler(ignore_x_errors);
   // Xvfb picks a free display number itself and writes it to the pipe once it
@@ -320,9 +320,14 @@ XServer::XServer(int width, int height, const std::filesystem::path& log)
     close(fds[1]);
     Launch launch;
     launch.argv = {
-        "Xvfb",      "-displayfd", std::to_string(write_end),
-        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-        "-nolisten", "tcp"};
+        "Xvfb",
+        "-displayfd",
+        std::to_string(write_end),
+        "-screen",
+        "0",
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
+        "-nolisten",
+        "tcp"};
     launch.err = log;
     launch.keep_fd = write_end;
     process_ = std::make_unique<Child>(launch);

@@ -114,7 +114,7 @@ struct WindowInfo {
 // An Xvfb on a display number of its own, with one connection for looking.
 class XServer {
  public:
-  XServer(int width, int height, const std::filesystem::path& log);
+  XServer(int width, int height, const std::filesystem::path& log, int depth = 24);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;

@@ -24,10 +24,11 @@ class ProgramOnX : public ::testing::Test {
 
   const std::filesystem::path& dir() const { return dir_.path(); }
 
-  // Starts an X server with a screen of the given size and the program in
-  // dir(), with extra environment.
-  void start(const Env& env = {}, int width = kPictureWidth, int height = kPictureHeight) {
-    server_ = std::make_unique<XServer>(width, height, dir() / "xvfb.log");
+  // Starts an X server with a screen of the given size and colour depth and
+  // the program in dir(), with extra environment.
+  void start(const Env& env = {}, int width = kPictureWidth, int height = kPictureHeight,
+             int depth = 24) {
+    server_ = std::make_unique<XServer>(width, height, dir() / "xvfb.log", depth);
     Launch launch;
     launch.argv = {PLIMKO_BINARY};
     launch.cwd = dir();

@@ -162,12 +162,19 @@ std::optional<Cell> cell_at(const Image& picture, int x, int y) {
 }
 
 std::vector<Cell> cells_from(const Image& picture, int x) {
+  // A number ends at the first blank cell, or where the next one starts; only
+  // the colour under the mouse may run on into the mouse position.
+  int end = picture.width;
+  if (x != kNumberX[2])
+    for (int next : kNumberX)
+      if (next > x) end = std::min(end, next);
   std::vector<Cell> cells;
-  for (;; x += kCellWidth) {
+  for (; x + kCellWidth <= end; x += kCellWidth) {
     const auto cell = cell_at(picture, x, kNumberY);
     if (!cell) return cells;
     cells.push_back(*cell);
   }
+  return cells;
 }
 
 std::string Digits::learn(const Image& picture, int x, const std::string& text) {

@@ -1,0 +1,146 @@
+#include "letterbox.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace plimko::core {
+namespace {
+
+uint32_t* window_row(const WindowPixels& window, int y) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(window.pixels) +
+                                     static_cast<ptrdiff_t>(y) * window.pitch);
+}
+
+// [begin, end) of window columns or rows that the picture's span
+// [origin, origin + length * scale) covers.
+struct Span {
+  int begin = 0, end = 0;
+  bool empty() const { return end <= begin; }
+};
+Span covered(long long origin, long long length, int scale, int window_length) {
+  const long long begin = std::clamp<long long>(origin, 0, window_length);
+  const long long end = std::clamp<long long>(origin + length * scale, 0, window_length);
+  return {static_cast<int>(begin), static_cast<int>(std::max(begin, end))};
+}
+
+bool usable(const Surface& picture, const WindowPixels& window, const Placement& at) {
+  return !picture.empty() && window.pixels && window.width > 0 && window.height > 0 &&
+         window.pitch >= window.width * static_cast<long long>(sizeof(uint32_t)) && at.scale >= 1;
+}
+
+// One picture row widened into one window row, every pixel `scale` times.
+// The picture row must fit the window row whole.
+void widen_row(const uint32_t* src, int width, int scale, uint32_t* dst) {
+#if defined(__SSE2__)
+  if (scale == 4) {
+    for (int i = 0; i < width; ++i, dst += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_set1_epi32(static_cast<int>(src[i])));
+    return;
+  }
+  if (scale == 2) {
+    int i = 0;
+    for (; i + 4 <= width; i += 4, dst += 8) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi32(four, four));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4), _mm_unpackhi_epi32(four, four));
+    }
+    for (; i < width; ++i, dst += 2) dst[0] = dst[1] = src[i];
+    return;
+  }
+#endif
+  for (int i = 0; i < width; ++i, dst += scale) std::fill_n(dst, scale, src[i]);
+}
+
+}  // namespace
+
+Placement place_picture(int picture_width, int picture_height, int window_width,
+                        int window_height) {
+  if (picture_width <= 0 || picture_height <= 0 || window_width <= 0 || window_height <= 0)
+    return {};
+  const int scale =
+      std::max(1, std::min(window_width / picture_width, window_height / picture_height));
+  return {scale, (window_width - picture_width * scale) / 2,
+          (window_height - picture_height * scale) / 2};
+}
+
+Rect window_rect(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
+                 const Placement& at) {
+  if (!usable(picture, window, at)) return {};
+  first_row = std::clamp(first_row, 0, picture.height);
+  end_row = std::clamp(end_row, first_row, picture.height);
+  const Span columns = covered(at.x, picture.width, at.scale, window.width);
+  const Span rows = covered(at.y + static_cast<long long>(first_row) * at.scale,
+                            end_row - first_row, at.scale, window.height);
+  if (columns.empty() || rows.empty()) return {};
+  return {columns.begin, rows.begin, columns.end - columns.begin, rows.end - rows.begin};
+}
+
+void clear_outside_picture(const Surface& picture, const WindowPixels& window,
+                           const Placement& at) {
+  if (!window.pixels || window.width <= 0 || window.height <= 0) return;
+  const Rect inside = window_rect(picture, 0, picture.height, window, at);
+  for (int y = 0; y < window.height; ++y) {
+    uint32_t* row = window_row(window, y);
+    if (y < inside.y || y >= inside.y + inside.h) {
+      std::fill_n(row, window.width, 0u);
+    } else {
+      std::fill_n(row, inside.x, 0u);
+      std::fill(row + inside.x + inside.w, row + window.width, 0u);
+    }
+  }
+}
+
+void scale_rows(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
+                const Placement& at) {
+  if (!usable(picture, window, at)) return;
+  first_row = std::clamp(first_row, 0, picture.height);
+  end_row = std::clamp(end_row, first_row, picture.height);
+  const int s = at.scale;
+  const Span columns = covered(at.x, picture.width, s, window.width);
+  if (columns.empty()) return;
+  const bool whole_width =
+      at.x >= 0 && at.x + static_cast<long long>(picture.width) * s <= window.width;
+  const size_t visible_bytes = static_cast<size_t>(columns.end - columns.begin) * sizeof(uint32_t);
+  for (int py = first_row; py < end_row; ++py) {
+    const Span rows = covered(at.y + static_cast<long long>(py) * s, 1, s, window.height);
+    if (rows.empty()) continue;
+    const uint32_t* src = picture.row(py);
+    uint32_t* first = window_row(window, rows.begin);
+    if (s == 1) {
+      std::memcpy(first + columns.begin, src + (columns.begin - at.x), visible_bytes);
+    } else if (whole_width) {
+      widen_row(src, picture.width, s, first + at.x);
+    } else {
+      for (int x = columns.begin; x < columns.end; ++x) first[x] = src[(x - at.x) / s];
+    }
+    // The rest of the square's rows repeat the first.
+    for (int y = rows.begin + 1; y < rows.end; ++y)
+      std::memcpy(window_row(window, y) + columns.begin, first + columns.begin, visible_bytes);
+  }
+}
+
+void changed_rows(const Surface& picture, Surface* shown, int merge_gap,
+                  std::vector<RowRun>* runs) {
+  runs->clear();
+  if (picture.empty()) return;
+  if (shown->width != picture.width || shown->height != picture.height) {
+    *shown = picture;
+    runs->push_back({0, picture.height});
+    return;
+  }
+  const size_t row_bytes = static_cast<size_t>(picture.width) * sizeof(uint32_t);
+  for (int y = 0; y < picture.height; ++y) {
+    if (std::memcmp(picture.row(y), shown->row(y), row_bytes) == 0) continue;
+    std::memcpy(shown->row(y), picture.row(y), row_bytes);
+    if (!runs->empty() && y - runs->back().end < merge_gap)
+      runs->back().end = y + 1;
+    else
+      runs->push_back({y, y + 1});
+  }
+}
+
+}  // namespace plimko::core

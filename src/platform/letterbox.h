@@ -1,0 +1,63 @@
+// Putting the finished picture on a window: the largest whole-number scale
+// that fits, centred on black, each picture pixel a square of window pixels.
+// The window layer hands over the window's own pixels; nothing here knows
+// about SDL.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "surface.h"
+
+namespace plimko::core {
+
+// Where the picture lands: picture pixel (px, py) covers the window pixels
+// from (x + px * scale, y + py * scale), scale of them each way. x and y are
+// negative when a window smaller than the picture crops it.
+struct Placement {
+  int scale = 1;
+  int x = 0;
+  int y = 0;
+};
+
+// The placement for a window of the given size (scale 1 when even that does
+// not fit).
+Placement place_picture(int picture_width, int picture_height, int window_width, int window_height);
+
+// A window's pixels, 0x00RRGGBB like ours, `pitch` bytes from row to row.
+struct WindowPixels {
+  uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+};
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The part of the window that picture rows [first_row, end_row) cover.
+Rect window_rect(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
+                 const Placement& at);
+
+// Paints every window pixel outside the picture black.
+void clear_outside_picture(const Surface& picture, const WindowPixels& window, const Placement& at);
+
+// Draws picture rows [first_row, end_row) scaled onto the window, cropped to
+// it.
+void scale_rows(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
+                const Placement& at);
+
+// Rows [first, end) of the picture.
+struct RowRun {
+  int first = 0;
+  int end = 0;
+};
+
+// The picture rows that differ from `shown` (a copy of what the window shows
+// now) go into `runs`, runs fewer than `merge_gap` rows apart joined into
+// one; `shown` becomes a copy of the picture. Every row differs from a copy
+// of another size.
+void changed_rows(const Surface& picture, Surface* shown, int merge_gap, std::vector<RowRun>* runs);
+
+}  // namespace plimko::core

@@ -1,0 +1,182 @@
+// The picture on a window: the placement for each window size, and the
+// scaled copy and black bands against the plain rule that every window pixel
+// shows the picture pixel its square belongs to, or black.
+#include "letterbox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace plimko::core {
+namespace {
+
+constexpr uint32_t kUntouched = 0xDEADBEEF;
+
+Surface numbered_picture(int width, int height) {
+  Surface s;
+  s.width = width;
+  s.height = height;
+  s.pixels.resize(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<uint32_t>(i + 1);
+  return s;
+}
+
+// A window whose rows carry 3 pixels of padding that must stay untouched.
+struct TestWindow {
+  int width, height;
+  std::vector<uint32_t> memory;
+  TestWindow(int w, int h)
+      : width(w), height(h), memory(static_cast<size_t>(w + 3) * h, kUntouched) {}
+  WindowPixels pixels() { return {memory.data(), width, height, (width + 3) * 4}; }
+  uint32_t at(int x, int y) const { return memory[static_cast<size_t>(y) * (width + 3) + x]; }
+};
+
+// What a window pixel must show when the whole picture is drawn.
+uint32_t expected(const Surface& picture, const Placement& at, int x, int y) {
+  const int px = x - at.x, py = y - at.y;
+  if (px < 0 || py < 0 || px >= picture.width * at.scale || py >= picture.height * at.scale)
+    return 0;
+  return picture.row(py / at.scale)[px / at.scale];
+}
+
+// Every pixel of the window against the plain rule, padding included.
+std::string compare_whole(const TestWindow& w, const Surface& picture, const Placement& at) {
+  for (int y = 0; y < w.height; ++y) {
+    for (int x = 0; x < w.width + 3; ++x) {
+      const uint32_t want = x < w.width ? expected(picture, at, x, y) : kUntouched;
+      if (w.at(x, y) != want)
+        return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+               std::to_string(w.at(x, y)) + ", expected " + std::to_string(want);
+    }
+  }
+  return "";
+}
+
+TEST(PlacePicture, LargestWholeScaleCentred) {
+  struct Case {
+    int pw, ph, ww, wh;
+    Placement want;
+  };
+  const Case cases[] = {
+      {320, 240, 1280, 1024, {4, 0, 32}},   {320, 240, 1920, 1080, {4, 320, 60}},
+      {320, 240, 700, 500, {2, 30, 10}},    {320, 240, 320, 240, {1, 0, 0}},
+      {320, 240, 639, 2000, {1, 159, 880}}, {320, 240, 200, 100, {1, -60, -70}},
+      {320, 240, 0, 480, {1, 0, 0}},        {0, 240, 640, 480, {1, 0, 0}},
+      {320, 240, -640, 480, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Placement got = place_picture(c.pw, c.ph, c.ww, c.wh);
+    EXPECT_EQ(got.scale, c.want.scale) << c.pw << "x" << c.ph << " on " << c.ww << "x" << c.wh;
+    EXPECT_EQ(got.x, c.want.x) << c.pw << "x" << c.ph << " on " << c.ww << "x" << c.wh;
+    EXPECT_EQ(got.y, c.want.y) << c.pw << "x" << c.ph << " on " << c.ww << "x" << c.wh;
+  }
+}
+
+TEST(ScaleRows, WholePictureAndBandsMatchThePixelRule) {
+  struct Case {
+    int pw, ph, ww, wh;
+    bool custom;  // use `at` rather than place_picture's placement
+    Placement at;
+  };
+  const Case cases[] = {
+      {7, 5, 7, 5, false, {}},           {7, 5, 15, 11, false, {}},  {9, 4, 29, 13, false, {}},
+      {7, 5, 30, 23, false, {}},         {13, 3, 67, 20, false, {}}, {7, 5, 4, 3, false, {}},
+      {7, 5, 20, 20, true, {3, -4, -2}},  // cropped on the left and top at scale 3
+      {7, 5, 20, 12, true, {2, 9, 5}},    // cropped on the right and bottom at scale 2
+      {7, 5, 20, 12, true, {4, 30, 0}},   // wholly off the window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pw) + "x" + std::to_string(c.ph) + " on " + std::to_string(c.ww) +
+                 "x" + std::to_string(c.wh));
+    const Surface picture = numbered_picture(c.pw, c.ph);
+    const Placement at = c.custom ? c.at : place_picture(c.pw, c.ph, c.ww, c.wh);
+    TestWindow w(c.ww, c.wh);
+    clear_outside_picture(picture, w.pixels(), at);
+    scale_rows(picture, 0, picture.height, w.pixels(), at);
+    EXPECT_EQ(compare_whole(w, picture, at), "");
+  }
+}
+
+TEST(ScaleRows, SomeRowsTouchOnlyTheirRect) {
+  const Surface picture = numbered_picture(11, 9);
+  struct Case {
+    int ww, wh, first, end;
+    Rect want;
+  };
+  const Case cases[] = {
+      {40, 40, 2, 5, {3, 12, 33, 9}},    // scale 3 at (3, 6)
+      {40, 40, -7, 1, {3, 6, 33, 3}},    // rows before the first are none
+      {40, 40, 8, 100, {3, 30, 33, 3}},  // nor after the last
+      {40, 40, 5, 5, {}},                // no rows
+      {6, 4, 3, 6, {0, 1, 6, 3}},        // cropped: rows 3..5 of 9 from y -2 + 3
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rows " + std::to_string(c.first) + ".." + std::to_string(c.end) + " on " +
+                 std::to_string(c.ww) + "x" + std::to_string(c.wh));
+    const Placement at = place_picture(picture.width, picture.height, c.ww, c.wh);
+    TestWindow w(c.ww, c.wh);
+    const Rect r = window_rect(picture, c.first, c.end, w.pixels(), at);
+    EXPECT_EQ(r.x, c.want.x);
+    EXPECT_EQ(r.y, c.want.y);
+    EXPECT_EQ(r.w, c.want.w);
+    EXPECT_EQ(r.h, c.want.h);
+    scale_rows(picture, c.first, c.end, w.pixels(), at);
+    for (int y = 0; y < c.wh; ++y)
+      for (int x = 0; x < c.ww; ++x) {
+        const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        ASSERT_EQ(w.at(x, y), inside ? expected(picture, at, x, y) : kUntouched)
+            << "(" << x << ", " << y << ")";
+      }
+  }
+}
+
+TEST(ScaleRows, UnusableWindowsAreLeftAlone) {
+  const Surface picture = numbered_picture(4, 4);
+  TestWindow w(8, 8);
+  const Placement at{2, 0, 0};
+  WindowPixels narrow_pitch = w.pixels();
+  narrow_pitch.pitch = 8;  // shorter than a row
+  WindowPixels no_pixels = w.pixels();
+  no_pixels.pixels = nullptr;
+  for (const WindowPixels& bad : {narrow_pitch, no_pixels}) {
+    scale_rows(picture, 0, 4, bad, at);
+    EXPECT_EQ(window_rect(picture, 0, 4, bad, at).w, 0);
+  }
+  scale_rows(picture, 0, 4, w.pixels(), Placement{0, 0, 0});
+  scale_rows(Surface{}, 0, 4, w.pixels(), at);
+  for (uint32_t v : w.memory) ASSERT_EQ(v, kUntouched);
+}
+
+std::string runs_text(const std::vector<RowRun>& runs) {
+  std::string text;
+  for (const RowRun& r : runs) text += std::to_string(r.first) + ".." + std::to_string(r.end) + " ";
+  return text;
+}
+
+TEST(ChangedRows, RunsOfChangedRowsJoinedAcrossSmallGaps) {
+  Surface shown;
+  std::vector<RowRun> runs;
+  Surface picture = numbered_picture(5, 20);
+  changed_rows(picture, &shown, 3, &runs);
+  EXPECT_EQ(runs_text(runs), "0..20 ") << "a copy of another size";
+  EXPECT_TRUE(shown.pixels == picture.pixels);
+
+  changed_rows(picture, &shown, 3, &runs);
+  EXPECT_EQ(runs_text(runs), "") << "nothing changed";
+
+  // Rows 2, 4 (a gap of one), 9 (a gap of four), and the last pixel of 19.
+  for (int y : {2, 4, 9}) picture.row(y)[y % 5] ^= 0x010101;
+  picture.row(19)[4] ^= 1;
+  changed_rows(picture, &shown, 3, &runs);
+  EXPECT_EQ(runs_text(runs), "2..5 9..10 19..20 ");
+  EXPECT_TRUE(shown.pixels == picture.pixels);
+  changed_rows(picture, &shown, 1, &runs);
+  EXPECT_EQ(runs_text(runs), "");
+
+  changed_rows(Surface{}, &shown, 3, &runs);
+  EXPECT_EQ(runs_text(runs), "") << "no picture";
+}
+
+}  // namespace
+}  // namespace plimko::core
