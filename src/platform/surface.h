@@ -1,18 +1,47 @@
 // Pixel surfaces in ordinary memory: the back buffer and every sprite image.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace plimko {
+
+// Pixel rows start on a cache line, as SDL's own surfaces do: whole-row
+// copies and scans then never straddle one at the start.
+template <typename T>
+struct CacheAligned {
+  using value_type = T;
+  static constexpr std::align_val_t kAlignment{64};
+  CacheAligned() = default;
+  template <typename U>
+  CacheAligned(const CacheAligned<U>&) {}
+  T* allocate(size_t n) {
+    if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(::operator new(n * sizeof(T), kAlignment));
+  }
+  void deallocate(T* p, size_t) { ::operator delete(p, kAlignment); }
+  template <typename U>
+  bool operator==(const CacheAligned<U>&) const {
+    return true;
+  }
+};
+
+using Pixels = std::vector<uint32_t, CacheAligned<uint32_t>>;
+
+// Pixels compare with plain vectors by value.
+inline bool operator==(const Pixels& a, const std::vector<uint32_t>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
 
 // One pixel is 0x00RRGGBB. The top byte is never used, so a zeroed surface is
 // black and a freshly allocated row never shows leftover memory.
 struct Surface {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;
+  Pixels pixels;
 
   uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
   const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }

@@ -381,7 +381,7 @@ TEST(PngSuiteCorrupt, BadIdatChecksumKeepsTheDecodedRows) {
   ASSERT_TRUE(decode(bytes, &got));
   ASSERT_EQ(got.width, want.width);
   ASSERT_EQ(got.height, want.height);
-  EXPECT_EQ(count_kept_rows(got, want.pixels), want.height);
+  EXPECT_EQ(count_kept_rows(got, {want.pixels.begin(), want.pixels.end()}), want.height);
 }
 
 // ---------------------------------------------------------------------------

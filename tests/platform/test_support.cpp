@@ -44,7 +44,7 @@ void put_sprite(int slot, int width, int height, const std::vector<uint32_t>& pi
   Surface s;
   if (!allocate_surface(width, height, &s) || pixels.size() != s.pixels.size())
     throw std::runtime_error("bad test sprite size");
-  s.pixels = pixels;
+  s.pixels.assign(pixels.begin(), pixels.end());
   if (!core::install_sprite(slot, std::move(s))) throw std::runtime_error("install failed");
 }
 
