@@ -29,6 +29,16 @@ void* allocate_nothrow(std::size_t size) noexcept {
   return std::malloc(size == 0 ? 1 : size);
 }
 
+// Surfaces ask for cache-line-aligned memory, which must meet the cap too.
+void* allocate_aligned(std::size_t size, std::align_val_t alignment) {
+  const std::size_t a = static_cast<std::size_t>(alignment);
+  if ((g_capped && size > kCap) || size > static_cast<std::size_t>(-1) - a) throw std::bad_alloc();
+  // aligned_alloc wants a whole number of alignments.
+  const std::size_t rounded = size == 0 ? a : (size + a - 1) / a * a;
+  if (void* p = std::aligned_alloc(a, rounded)) return p;
+  throw std::bad_alloc();
+}
+
 }  // namespace
 
 namespace plimko::fuzz {
@@ -70,5 +80,23 @@ void operator delete(void* p, const std::nothrow_t&) noexcept {
   std::free(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return allocate_aligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return allocate_aligned(size, alignment);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
   std::free(p);
 }
