@@ -149,6 +149,9 @@ void handle_window_events() {
           case SDL_WINDOWEVENT_EXPOSED:
             g.send_whole = true;  // the server lost what it showed
             break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            g.surface_lost = true;  // SDL makes a new surface for the new size
+            break;
           default:
             break;  // close requests included: only a click ends the demo
         }
