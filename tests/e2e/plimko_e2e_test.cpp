@@ -6,80 +6,28 @@
 #include <thread>
 
 #include "harness.h"
+#include "program_on_x.h"
 #include "scene.h"
 
 namespace e2e {
 namespace {
 
-constexpr Millis kSettleTimeout{15000};
-constexpr Millis kEndTimeout{5000};
-
-class PlimkoOnX : public ::testing::Test {
+class PlimkoOnX : public ProgramOnX {
  protected:
   void start(int width = kPictureWidth, int height = kPictureHeight, bool with_images = true) {
     if (with_images) {
-      write_bmp(dir_.path() / "plimko1.png", sheet_);
-      write_bmp(dir_.path() / "plimko pic.png", background_);
+      write_bmp(dir() / "plimko1.png", sheet_);
+      write_bmp(dir() / "plimko pic.png", background_);
       scene_ = scene_picture(&background_, &sheet_);
     } else {
       scene_ = scene_picture(nullptr, nullptr);
     }
-    server_ = std::make_unique<XServer>(width, height, dir_.path() / "xvfb.log");
-    Launch launch;
-    launch.argv = {PLIMKO_BINARY};
-    launch.cwd = dir_.path();
-    launch.env = {{"DISPLAY", server_->display()},
-                  {"WAYLAND_DISPLAY", std::nullopt},
-                  {"SDL_VIDEODRIVER", std::nullopt}};
-    launch.out = dir_.path() / "stdout.txt";
-    launch.err = dir_.path() / "stderr.txt";
-    program_ = std::make_unique<Child>(launch);
+    ProgramOnX::start({}, width, height);
   }
 
   void TearDown() override {
-    if (HasFailure() && last_screen_.width) {
-      const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-      std::string name = std::string(test->test_suite_name()) + "." + test->name();
-      std::replace(name.begin(), name.end(), '/', '_');
-      const std::string path = "/tmp/plimko-e2e-" + name + ".bmp";
-      write_bmp(path, last_screen_);
-      std::cerr << "last screen looked at saved to " << path << "\n";
-    }
-    if (HasFailure() && program_)
-      std::cerr << "program's stderr:\n" << read_text(dir_.path() / "stderr.txt") << "\n";
     other_.reset();
-    program_.reset();
-    server_.reset();
-  }
-
-  // The picture once it shows what is wanted and stays the same for a few
-  // frames, so the numbers (a frame behind the dot) have caught up.
-  Image settled(const std::function<bool(const Image&)>& shows, const std::string& what) {
-    Image seen;
-    std::string problems;
-    bool ended = false;
-    const bool ok = wait_until(
-        [&] {
-          if (!program_->running()) return ended = true;
-          Image first;
-          last_screen_ = server_->screenshot();
-          problems = extract_picture(last_screen_, first);
-          if (!problems.empty() || !shows(first)) {
-            seen = first;
-            return false;
-          }
-          std::this_thread::sleep_for(Millis(80));
-          last_screen_ = server_->screenshot();
-          problems = extract_picture(last_screen_, seen);
-          return problems.empty() && seen == first;
-        },
-        kSettleTimeout);
-    if (ended)
-      ADD_FAILURE() << "the program ended (" << program_->wait_for_end(Millis(0))->describe()
-                    << ") while waiting for " << what;
-    else if (!ok)
-      ADD_FAILURE() << "the screen never settled on " << what << "; " << problems;
-    return seen;
+    ProgramOnX::TearDown();
   }
 
   Image settled_start() {
@@ -90,29 +38,6 @@ class PlimkoOnX : public ::testing::Test {
           return true;
         },
         "the start-up picture");
-  }
-
-  Image settled_dot(int x, int y) {
-    return settled([&](const Image& p) { return p.at(x, y) == kCyan; },
-                   "the dot at " + std::to_string(x) + "," + std::to_string(y));
-  }
-
-  void xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    EXPECT_EQ(run_tool(argv, server_->display()), 0) << "xdotool " << args.front();
-  }
-
-  // Held for several frames, as a person's click is.
-  void click(int button) {
-    const std::string b = std::to_string(button);
-    xdotool({"mousedown", b, "sleep", "0.15", "mouseup", b});
-  }
-
-  void expect_ends_with_status_zero() {
-    const auto ending = program_->wait_for_end(kEndTimeout);
-    ASSERT_TRUE(ending) << "still running after the click";
-    EXPECT_TRUE(ending->exited && ending->code == 0) << ending->describe();
   }
 
   // Everything on the picture for a mouse position: the scene outside the
@@ -183,14 +108,10 @@ class PlimkoOnX : public ::testing::Test {
     }
   }
 
-  TempDir dir_;
-  std::unique_ptr<XServer> server_;
-  std::unique_ptr<Child> program_;
   std::unique_ptr<Child> other_;
   Image background_ = test_background();
   Image sheet_ = test_sheet();
   Image scene_;
-  Image last_screen_;  // kept for a failure's evidence
 };
 
 TEST_F(PlimkoOnX, StartsWithBackgroundCharacterNumbersAndDotOverTheWholeScreen) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -42,6 +43,14 @@ class ProgramOnX : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (HasFailure() && last_screen_.width) {
+      const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      std::string name = std::string(test->test_suite_name()) + "." + test->name();
+      std::replace(name.begin(), name.end(), '/', '_');
+      const std::string path = "/tmp/plimko-e2e-" + name + ".bmp";
+      write_bmp(path, last_screen_);
+      std::cerr << "last screen looked at saved to " << path << "\n";
+    }
     if (HasFailure() && program_)
       std::cerr << "program's stderr:\n" << read_text(dir() / "stderr.txt") << "\n";
     program_.reset();
@@ -59,10 +68,12 @@ class ProgramOnX : public ::testing::Test {
         [&] {
           if (!program_->running()) return ended = true;
           Image first;
-          problems = extract_picture(server_->screenshot(), first);
+          last_screen_ = server_->screenshot();
+          problems = extract_picture(last_screen_, first);
           if (!problems.empty() || !shows(first)) return false;
           std::this_thread::sleep_for(Millis(80));
-          problems = extract_picture(server_->screenshot(), seen);
+          last_screen_ = server_->screenshot();
+          problems = extract_picture(last_screen_, seen);
           return problems.empty() && seen == first;
         },
         Millis(15000));
@@ -96,12 +107,21 @@ class ProgramOnX : public ::testing::Test {
     xdotool({"mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
   }
 
-  // Held for several frames, as a person's click is, then the end.
-  void click_and_expect_status_zero() {
-    xdotool({"mousedown", "1", "sleep", "0.15", "mouseup", "1"});
+  // Held for several frames, as a person's click is.
+  void click(int button) {
+    const std::string b = std::to_string(button);
+    xdotool({"mousedown", b, "sleep", "0.15", "mouseup", b});
+  }
+
+  void expect_ends_with_status_zero() {
     const auto ending = program_->wait_for_end(Millis(5000));
     ASSERT_TRUE(ending) << "still running after the click";
     EXPECT_TRUE(ending->exited && ending->code == 0) << ending->describe();
+  }
+
+  void click_and_expect_status_zero() {
+    click(1);
+    expect_ends_with_status_zero();
   }
 
   std::string program_stderr() const { return read_text(dir() / "stderr.txt"); }
@@ -109,6 +129,7 @@ class ProgramOnX : public ::testing::Test {
   TempDir dir_;
   std::unique_ptr<XServer> server_;
   std::unique_ptr<Child> program_;
+  Image last_screen_;  // kept for a failure's evidence
 };
 
 }  // namespace e2e
