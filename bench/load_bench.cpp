@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bmp_writer.h"
 #include "core.h"
 #include "platform.h"
 #include "sprites.h"
@@ -73,34 +74,14 @@ bool write_jpeg(const std::string& path, const std::vector<uint8_t>& rgb) {
   return std::fclose(f) == 0;
 }
 
-void put_le(std::vector<uint8_t>& b, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// A 24-bit bottom-up BMP with a 40-byte header.
 bool write_bmp(const std::string& path, const std::vector<uint8_t>& rgb) {
-  const uint32_t stride = (kSide * 3 + 3) & ~3u;
-  std::vector<uint8_t> b = {'B', 'M'};
-  put_le(b, 54 + stride * kSide, 4);
-  put_le(b, 0, 4);
-  put_le(b, 54, 4);
-  put_le(b, 40, 4);
-  put_le(b, kSide, 4);
-  put_le(b, kSide, 4);
-  put_le(b, 1, 2);
-  put_le(b, 24, 2);
-  for (int i = 0; i < 6; ++i) put_le(b, 0, 4);
-  for (int y = kSide - 1; y >= 0; --y) {
-    const uint8_t* row = &rgb[static_cast<size_t>(y) * kSide * 3];
-    for (int x = 0; x < kSide; ++x) {
-      b.push_back(row[x * 3 + 2]);
-      b.push_back(row[x * 3 + 1]);
-      b.push_back(row[x * 3]);
-    }
-    for (uint32_t i = kSide * 3; i < stride; ++i) b.push_back(0);
-  }
+  const auto bytes = testing::bmp_bytes(kSide, kSide, [&](int x, int y) {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * kSide + x) * 3];
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  });
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 

@@ -1,8 +1,8 @@
 #include "fake_window.h"
 
-#include <fstream>
 
 #include "backend.h"
+#include "bmp_writer.h"
 #include "core.h"
 #include "platform.h"
 
@@ -43,10 +43,6 @@ bool read_keys(bool down[256]) {
 const core::Backend kBackend = {handle_window_events, active,     restore_if_lost, show,
                                 collect_mouse_events, grab_mouse, read_keys};
 
-void put_le(std::vector<uint8_t>& b, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 }  // namespace
 
 Window& window() {
@@ -63,28 +59,7 @@ void reset() {
 }
 
 void write_bmp(const std::string& path, int width, int height, const std::vector<uint32_t>& px) {
-  const int stride = (width * 3 + 3) & ~3;
-  std::vector<uint8_t> b = {'B', 'M'};
-  put_le(b, 54 + stride * height, 4);
-  put_le(b, 0, 4);
-  put_le(b, 54, 4);
-  put_le(b, 40, 4);
-  put_le(b, width, 4);
-  put_le(b, height, 4);
-  put_le(b, 1, 2);
-  put_le(b, 24, 2);
-  for (int i = 0; i < 6; ++i) put_le(b, 0, 4);
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) {
-      const uint32_t p = px[static_cast<size_t>(y) * width + x];
-      b.push_back(p & 0xFF);
-      b.push_back((p >> 8) & 0xFF);
-      b.push_back((p >> 16) & 0xFF);
-    }
-    for (int i = width * 3; i < stride; ++i) b.push_back(0);
-  }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  plimko::testing::write_bmp_file(path, width, height, px.data());
 }
 
 }  // namespace fake

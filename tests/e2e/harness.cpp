@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "bmp_writer.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -25,16 +27,6 @@ namespace e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(v & 0xff);
-  out.push_back((v >> 8) & 0xff);
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, v & 0xffff);
-  put16(out, v >> 16);
-}
 
 }  // namespace
 
@@ -45,37 +37,9 @@ std::string colour_name(uint32_t colour) {
 }
 
 void write_bmp(const std::filesystem::path& path, const Image& image) {
-  const uint32_t row_bytes = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
-  const uint32_t data_bytes = row_bytes * image.height;
-  std::vector<uint8_t> out;
-  out.push_back('B');
-  out.push_back('M');
-  put32(out, 54 + data_bytes);
-  put32(out, 0);
-  put32(out, 54);
-  put32(out, 40);
-  put32(out, image.width);
-  put32(out, image.height);  // positive: bottom-up rows
-  put16(out, 1);
-  put16(out, 24);
-  put32(out, 0);  // BI_RGB
-  put32(out, data_bytes);
-  put32(out, 2835);
-  put32(out, 2835);
-  put32(out, 0);
-  put32(out, 0);
-  for (int y = image.height - 1; y >= 0; --y) {
-    for (int x = 0; x < image.width; ++x) {
-      const uint32_t p = image.at(x, y);
-      out.push_back(p & 0xff);
-      out.push_back((p >> 8) & 0xff);
-      out.push_back((p >> 16) & 0xff);
-    }
-    for (uint32_t pad = image.width * 3; pad < row_bytes; ++pad) out.push_back(0);
-  }
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  if (!file) throw std::runtime_error("cannot write " + path.string());
+  if (!plimko::testing::write_bmp_file(path.string(), image.width, image.height,
+                                       image.pixels.data()))
+    throw std::runtime_error("cannot write " + path.string());
 }
 
 std::string read_text(const std::filesystem::path& path) {
