@@ -30,7 +30,8 @@ struct Window {
   bool minimised = false;
   // The window's own pixels, which SDL replaces when the window changes size,
   // and how the picture sits on them. The bands around the picture are
-  // painted once per surface, so a frame only sends the picture's rectangle.
+  // painted once per surface, so a frame only sends the picture rows that
+  // changed.
   SDL_Surface* surface = nullptr;
   int surface_width = 0, surface_height = 0, surface_pitch = 0;
   bool surface_lost = true;
@@ -106,8 +107,8 @@ int button_number(Uint8 sdl_button) {
 // Motion arrives in window pixels and the picture's are `scale` times as
 // large, so the pointer keeps its speed on screen; what is left of a picture
 // pixel waits for the next event.
-int picture_motion(int window_pixels, int& left_over) {
-  const long long total = static_cast<long long>(left_over) + window_pixels;
+int picture_motion(int window_delta, int& left_over) {
+  const long long total = static_cast<long long>(left_over) + window_delta;
   const int scale = std::max(1, g.at.scale);
   left_over = static_cast<int>(total % scale);
   return static_cast<int>(total / scale);
