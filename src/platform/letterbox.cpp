@@ -123,6 +123,13 @@ void scale_rows(const Surface& picture, int first_row, int end_row, const Window
   }
 }
 
+int picture_motion(int window_delta, int scale, int* left_over) {
+  const long long total = static_cast<long long>(*left_over) + window_delta;
+  scale = std::max(1, scale);
+  *left_over = static_cast<int>(total % scale);
+  return static_cast<int>(total / scale);
+}
+
 void changed_rows(const Surface& picture, Surface* shown, int merge_gap,
                   std::vector<RowRun>* runs) {
   runs->clear();

@@ -48,6 +48,11 @@ void clear_outside_picture(const Surface& picture, const WindowPixels& window, c
 void scale_rows(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
                 const Placement& at);
 
+// Mouse motion of `window_delta` window pixels in picture pixels, whole
+// ones: the pointer keeps its speed on screen. What is left of a picture
+// pixel stays in `left_over` for the next motion.
+int picture_motion(int window_delta, int scale, int* left_over);
+
 // Rows [first, end) of the picture.
 struct RowRun {
   int first = 0;

@@ -104,20 +104,10 @@ int button_number(Uint8 sdl_button) {
   }
 }
 
-// Motion arrives in window pixels and the picture's are `scale` times as
-// large, so the pointer keeps its speed on screen; what is left of a picture
-// pixel waits for the next event.
-int picture_motion(int window_delta, int& left_over) {
-  const long long total = static_cast<long long>(left_over) + window_delta;
-  const int scale = std::max(1, g.at.scale);
-  left_over = static_cast<int>(total % scale);
-  return static_cast<int>(total / scale);
-}
-
 void feed_mouse(const SDL_Event& e) {
   if (e.type == SDL_MOUSEMOTION) {
-    core::queue_mouse_motion(picture_motion(e.motion.xrel, g.motion_left_x),
-                             picture_motion(e.motion.yrel, g.motion_left_y));
+    core::queue_mouse_motion(core::picture_motion(e.motion.xrel, g.at.scale, &g.motion_left_x),
+                             core::picture_motion(e.motion.yrel, g.at.scale, &g.motion_left_y));
   } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
     core::queue_mouse_button(button_number(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
   }
