@@ -1,9 +1,7 @@
 // load_sprite from a file: the two default images, and a 1024x1024 picture
 // as PNG, JPEG and BMP, written here at start-up.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 #include <png.h>
-#include <stdio.h>  // jpeglib.h needs FILE first
 
 #include <cstdio>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "bench_support.h"
 #include "bmp_writer.h"
 #include "core.h"
+#include "jpeg_writer.h"
 #include "platform.h"
 #include "sprites.h"
 
@@ -50,28 +49,19 @@ bool write_png(const std::string& path, const std::vector<uint8_t>& rgb) {
   return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return !bytes.empty() && static_cast<bool>(out);
+}
+
 bool write_jpeg(const std::string& path, const std::vector<uint8_t>& rgb) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  c.image_width = kSide;
-  c.image_height = kSide;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(&rgb[static_cast<size_t>(c.next_scanline) * kSide * 3]);
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  return std::fclose(f) == 0;
+  testing::JpegEncoding enc;
+  enc.width = enc.height = kSide;
+  enc.quality = 90;
+  enc.h_samp = enc.v_samp = 0;  // libjpeg's usual 4:2:0
+  return write_file(path, testing::encode_jpeg(enc, rgb.data()));
 }
 
 bool write_bmp(const std::string& path, const std::vector<uint8_t>& rgb) {

@@ -27,4 +27,5 @@ endforeach()
 
 # Seeds for the JPEG path; plain code, no instrumentation needed.
 add_executable(make_jpeg_seeds fuzz/make_jpeg_seeds.cpp)
+target_include_directories(make_jpeg_seeds PRIVATE tests/support)
 target_link_libraries(make_jpeg_seeds PRIVATE JPEG::JPEG)

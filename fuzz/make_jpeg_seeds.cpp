@@ -2,16 +2,12 @@
 // arithmetic, restart markers, subsampling, greyscale, RGB, CMYK, YCCK) into
 // a directory, as fuzzing seeds. Made here with libjpeg's compressor because
 // the fuzz runs must not depend on an image tool being installed.
-#include <csetjmp>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-// clang-format off
-#include <cstdio>  // jpeglib.h needs size_t and FILE declared before it
-#include <jpeglib.h>
-// clang-format on
+#include "jpeg_writer.h"
 
 namespace {
 
@@ -41,60 +37,32 @@ const Seed kSeeds[] = {
     {"ycck", 16, 16, 4, JCS_CMYK, JCS_YCCK, 2, 2, false, false, false, true, 0},
 };
 
-struct Writer {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr errors;
-  jmp_buf jump;
-  unsigned char* buffer;
-  unsigned long size;
-};
-
-void on_error(j_common_ptr cinfo) {
-  std::longjmp(static_cast<Writer*>(cinfo->client_data)->jump, 1);
-}
-
 // Smooth ramps with channels that differ, so the seeds carry real detail.
-std::vector<JSAMPLE> samples_for(const Seed& s) {
-  std::vector<JSAMPLE> out;
+std::vector<uint8_t> samples_for(const Seed& s) {
+  std::vector<uint8_t> out;
   for (int y = 0; y < s.height; ++y)
     for (int x = 0; x < s.width; ++x)
       for (int c = 0; c < s.components; ++c)
-        out.push_back(static_cast<JSAMPLE>((x * 37 + y * 23 + c * 71) % 256));
+        out.push_back(static_cast<uint8_t>((x * 37 + y * 23 + c * 71) % 256));
   return out;
 }
 
-bool compress(Writer* w, const Seed& s, const std::vector<JSAMPLE>& samples) {
-  j_compress_ptr cinfo = &w->cinfo;
-  cinfo->err = jpeg_std_error(&w->errors);
-  w->errors.error_exit = on_error;
-  cinfo->client_data = w;
-  if (setjmp(w->jump)) return false;
-  jpeg_create_compress(cinfo);
-  jpeg_mem_dest(cinfo, &w->buffer, &w->size);
-  cinfo->image_width = s.width;
-  cinfo->image_height = s.height;
-  cinfo->input_components = s.components;
-  cinfo->in_color_space = s.in_space;
-  jpeg_set_defaults(cinfo);
-  if (s.file_space != JCS_UNKNOWN) jpeg_set_colorspace(cinfo, s.file_space);
-  jpeg_set_quality(cinfo, 75, TRUE);
-  cinfo->comp_info[0].h_samp_factor = s.h_samp;
-  cinfo->comp_info[0].v_samp_factor = s.v_samp;
-  for (int c = 1; c < cinfo->num_components; ++c)
-    cinfo->comp_info[c].h_samp_factor = cinfo->comp_info[c].v_samp_factor = 1;
-  if (s.progressive) jpeg_simple_progression(cinfo);
-  cinfo->arith_code = s.arithmetic ? TRUE : FALSE;
-  cinfo->optimize_coding = s.optimise ? TRUE : FALSE;
-  cinfo->restart_in_rows = s.restart_rows;
-  cinfo->write_Adobe_marker = s.adobe ? TRUE : FALSE;
-  jpeg_start_compress(cinfo, TRUE);
-  const size_t stride = static_cast<size_t>(s.width) * s.components;
-  while (cinfo->next_scanline < cinfo->image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(samples.data() + cinfo->next_scanline * stride);
-    jpeg_write_scanlines(cinfo, &row, 1);
-  }
-  jpeg_finish_compress(cinfo);
-  return true;
+std::vector<uint8_t> encode(const Seed& s) {
+  plimko::testing::JpegEncoding enc;
+  enc.width = s.width;
+  enc.height = s.height;
+  enc.components = s.components;
+  enc.in_space = s.in_space;
+  enc.file_space = s.file_space;
+  enc.quality = 75;
+  enc.h_samp = s.h_samp;
+  enc.v_samp = s.v_samp;
+  enc.progressive = s.progressive;
+  enc.arithmetic = s.arithmetic;
+  enc.optimise = s.optimise;
+  enc.adobe_marker = s.adobe ? 1 : 0;
+  enc.restart_rows = s.restart_rows;
+  return plimko::testing::encode_jpeg(enc, samples_for(s).data());
 }
 
 }  // namespace
@@ -106,17 +74,14 @@ int main(int argc, char** argv) {
   }
   int failures = 0;
   for (const Seed& s : kSeeds) {
-    Writer w{};
-    const bool ok = compress(&w, s, samples_for(s));
+    const std::vector<uint8_t> bytes = encode(s);
     const std::string path = std::string(argv[1]) + "/" + s.name + ".jpg";
-    std::FILE* f = ok ? std::fopen(path.c_str(), "wb") : nullptr;
-    if (!f || std::fwrite(w.buffer, 1, w.size, f) != w.size) {
+    std::FILE* f = bytes.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
       std::fprintf(stderr, "make_jpeg_seeds: cannot make %s\n", path.c_str());
       ++failures;
     }
     if (f) std::fclose(f);
-    jpeg_destroy_compress(&w.cinfo);
-    std::free(w.buffer);
   }
   return failures == 0 ? 0 : 1;
 }

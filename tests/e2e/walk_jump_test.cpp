@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "program_on_x.h"
 #include "scene.h"
 
 namespace e2e {
@@ -153,22 +154,14 @@ std::string printed_mismatch(const Look& l, bool frame_too = true) {
 
 constexpr Pose kRest{InPlace, 0, kHeroX, kHeroY};
 
-class CharacterOnX : public ::testing::Test {
+class CharacterOnX : public ProgramOnX {
  protected:
   // The program on its own display, the digit shapes learnt from the mouse's
   // numbers, the dot left clear of everywhere the character goes.
   void start() {
-    write_bmp(dir_.path() / "plimko1.png", frame_sheet());
-    write_bmp(dir_.path() / "plimko pic.png", test_background());
-    server_ = std::make_unique<XServer>(kPictureWidth, kPictureHeight, dir_.path() / "xvfb.log");
-    Launch launch;
-    launch.argv = {PLIMKO_BINARY};
-    launch.cwd = dir_.path();
-    launch.env = {{"DISPLAY", server_->display()},
-                  {"WAYLAND_DISPLAY", std::nullopt},
-                  {"SDL_VIDEODRIVER", std::nullopt}};
-    launch.err = dir_.path() / "stderr.txt";
-    program_ = std::make_unique<Child>(launch);
+    write_bmp(dir() / "plimko1.png", frame_sheet());
+    write_bmp(dir() / "plimko pic.png", test_background());
+    ProgramOnX::start();
 
     const Image first = settled(
         [](const Image& p) {
@@ -193,43 +186,17 @@ class CharacterOnX : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (HasFailure() && last_.width) {
-      const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-      std::string name = std::string(test->test_suite_name()) + "." + test->name();
-      std::replace(name.begin(), name.end(), '/', '_');
-      const std::string path = "/tmp/plimko-e2e-" + name + ".bmp";
-      write_bmp(path, last_);
-      std::cerr << "last screen looked at saved to " << path << "\n";
-    }
     keys_.reset();
-    program_.reset();
-    server_.reset();
+    ProgramOnX::TearDown();
   }
 
   Image picture() {
     Image p;
     const Image screen = server_->screenshot();
     const std::string problems = extract_picture(screen, p);
-    last_ = screen;
+    last_screen_ = screen;
     if (!problems.empty()) ADD_FAILURE() << problems;
     return p;
-  }
-
-  // The picture once it shows what is wanted and stays so for a few frames.
-  Image settled(const std::function<bool(const Image&)>& shows, const std::string& what) {
-    Image seen;
-    const bool ok = wait_until(
-        [&] {
-          if (!program_->running()) return true;
-          const Image first = picture();
-          if (!shows(first)) return false;
-          std::this_thread::sleep_for(Millis(80));
-          seen = picture();
-          return seen == first;
-        },
-        Millis(15000));
-    EXPECT_TRUE(ok && program_->running()) << "never settled on " << what;
-    return seen;
   }
 
   Look look() {
@@ -277,12 +244,6 @@ class CharacterOnX : public ::testing::Test {
     return l;
   }
 
-  void xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ASSERT_EQ(run_tool(argv, server_->display()), 0) << "xdotool " << args.front();
-  }
-
   // Keys pressed and released by an xdotool running alongside the screenshots.
   void tap(const std::vector<std::string>& keys) {
     Launch launch;
@@ -301,12 +262,8 @@ class CharacterOnX : public ::testing::Test {
     EXPECT_TRUE(ending->exited && ending->code == 0) << "xdotool: " << ending->describe();
   }
 
-  TempDir dir_;
-  std::unique_ptr<XServer> server_;
-  std::unique_ptr<Child> program_;
   std::unique_ptr<Child> keys_;
   Digits digits_;
-  Image last_;  // for a failure's evidence
 };
 
 struct WalkCase {

@@ -16,6 +16,7 @@
 // clang-format on
 
 #include "decoders.h"
+#include "jpeg_writer.h"
 #include "test_support.h"
 
 namespace plimko {
@@ -28,72 +29,11 @@ constexpr int kScanLimit = 1000;
 // ---------------------------------------------------------------------------
 // Making JPEGs
 
-struct Encoding {
-  int width = 32;
-  int height = 32;
-  int components = 3;
-  J_COLOR_SPACE in_space = JCS_RGB;
-  J_COLOR_SPACE file_space = JCS_UNKNOWN;  // libjpeg's default for in_space when unknown
-  int quality = 95;
-  bool subsample = false;  // 4:2:0 instead of 4:4:4
-  bool progressive = false;
-  bool adobe_marker = true;  // only written for CMYK and YCCK
-  std::vector<jpeg_scan_info> scans;
-};
-
-struct JpegWriter {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr errors;
-  jmp_buf jump;
-  unsigned char* buffer;
-  unsigned long size;
-};
-
-void writer_error(j_common_ptr cinfo) {
-  std::longjmp(static_cast<JpegWriter*>(cinfo->client_data)->jump, 1);
-}
-
-bool compress_into(JpegWriter* w, const Encoding& enc, const uint8_t* samples) {
-  j_compress_ptr cinfo = &w->cinfo;
-  cinfo->err = jpeg_std_error(&w->errors);
-  w->errors.error_exit = writer_error;
-  cinfo->client_data = w;
-  if (setjmp(w->jump)) return false;
-  jpeg_create_compress(cinfo);
-  jpeg_mem_dest(cinfo, &w->buffer, &w->size);
-  cinfo->image_width = enc.width;
-  cinfo->image_height = enc.height;
-  cinfo->input_components = enc.components;
-  cinfo->in_color_space = enc.in_space;
-  jpeg_set_defaults(cinfo);
-  if (enc.file_space != JCS_UNKNOWN) jpeg_set_colorspace(cinfo, enc.file_space);
-  jpeg_set_quality(cinfo, enc.quality, TRUE);
-  for (int c = 0; c < cinfo->num_components && !enc.subsample; ++c)
-    cinfo->comp_info[c].h_samp_factor = cinfo->comp_info[c].v_samp_factor = 1;
-  if (enc.progressive) jpeg_simple_progression(cinfo);
-  if (!enc.scans.empty()) {
-    cinfo->scan_info = enc.scans.data();
-    cinfo->num_scans = static_cast<int>(enc.scans.size());
-  }
-  if (enc.components == 4) cinfo->write_Adobe_marker = enc.adobe_marker ? TRUE : FALSE;
-  jpeg_start_compress(cinfo, TRUE);
-  const size_t stride = static_cast<size_t>(enc.width) * enc.components;
-  while (cinfo->next_scanline < cinfo->image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(samples + cinfo->next_scanline * stride);
-    jpeg_write_scanlines(cinfo, &row, 1);
-  }
-  jpeg_finish_compress(cinfo);
-  return true;
-}
+using Encoding = testing::JpegEncoding;
 
 std::vector<uint8_t> encode_jpeg(const Encoding& enc, const std::vector<uint8_t>& samples) {
-  JpegWriter w{};
-  const bool ok = compress_into(&w, enc, samples.data());
-  std::vector<uint8_t> out;
-  if (ok) out.assign(w.buffer, w.buffer + w.size);
-  jpeg_destroy_compress(&w.cinfo);
-  std::free(w.buffer);
-  if (!ok) throw std::runtime_error("libjpeg could not write the fixture");
+  std::vector<uint8_t> out = testing::encode_jpeg(enc, samples.data());
+  if (out.empty()) throw std::runtime_error("libjpeg could not write the fixture");
   return out;
 }
 
@@ -277,7 +217,7 @@ RoundTripCase round_trip(const char* name, int width, int height, int components
   Encoding enc = rgb_encoding(width, height, progressive);
   enc.components = components;
   enc.in_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  enc.subsample = subsample;
+  enc.h_samp = enc.v_samp = subsample ? 0 : 1;  // 0: libjpeg's 4:2:0
   return {name, enc, max_mean_error};
 }
 
@@ -301,7 +241,7 @@ TEST_P(JpegSolidColourTest, EveryPixelWithinTwo) {
   const auto [colour, progressive] = GetParam();
   Encoding enc = rgb_encoding(24, 16, progressive);
   enc.quality = 90;
-  enc.subsample = true;
+  enc.h_samp = enc.v_samp = 0;  // libjpeg's 4:2:0
   const std::vector<uint32_t> pixels(static_cast<size_t>(enc.width) * enc.height, colour);
   Surface got;
   ASSERT_TRUE(decode(encode_jpeg(enc, samples_of(pixels, 3)), &got));
