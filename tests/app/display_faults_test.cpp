@@ -95,6 +95,22 @@ class DisplayFaults : public testing::DemoTest {
         ASSERT_EQ(back->image.row(y)[x], testing::backdrop_pixel(x, y)) << x << "," << y;
   }
 
+  // The faulty run is the calm one step for step, but shows nothing in steps
+  // [gone, back); the first frame after is whole and as it would have been.
+  static void expect_calm_but_unseen(const std::vector<Step>& calm, const std::vector<Step>& faulty,
+                                     int gone, int back) {
+    ASSERT_EQ(faulty.size(), calm.size());
+    for (size_t i = 0; i < calm.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      EXPECT_TRUE(faulty[i].same_state(calm[i])) << faulty[i] << " vs " << calm[i];
+      const bool unseen = static_cast<int>(i) >= gone && static_cast<int>(i) < back;
+      EXPECT_EQ(faulty[i].shown.has_value(), !unseen);
+      if (!unseen) {
+        ASSERT_TRUE(same_frame_shown(faulty[i], calm[i]));
+      }
+    }
+  }
+
   static void hold(std::initializer_list<int> keys) {
     fake::window().keys = {};
     for (int k : keys) fake::window().keys[k] = true;
@@ -116,21 +132,11 @@ TEST_F(DisplayFaults, FocusLostDuringTheAnimationLetsItRunOnAndChangesNothingEls
   };
   const std::vector<Step> calm = run(kSteps, script(false));
   const std::vector<Step> faulty = run(kSteps, script(true));
-  ASSERT_EQ(faulty.size(), calm.size());
+  ASSERT_EQ(calm.size(), static_cast<size_t>(kSteps));
   ASSERT_EQ(calm[kGone].mode, ModeInPlace);
   ASSERT_EQ(calm[kBack].mode, ModeInPlace);
   ASSERT_EQ(calm.back().mode, ModeWalk);
-
-  for (int i = 0; i < kSteps; ++i) {
-    SCOPED_TRACE("step " + std::to_string(i));
-    EXPECT_TRUE(faulty[i].same_state(calm[i])) << faulty[i] << " vs " << calm[i];
-    const bool away = i >= kGone && i < kBack;
-    EXPECT_EQ(faulty[i].shown.has_value(), !away);
-    // Back in focus, the very first frame is whole and as it would have been.
-    if (!away) {
-      ASSERT_TRUE(same_frame_shown(faulty[i], calm[i]));
-    }
-  }
+  expect_calm_but_unseen(calm, faulty, kGone, kBack);
   expect_images_untouched();
 }
 
@@ -179,18 +185,9 @@ TEST_F(DisplayFaults, LostWindowThatCannotBeTakenAgainShowsNothingUntilItCan) {
   };
   const std::vector<Step> calm = run(kSteps, script(false));
   const std::vector<Step> faulty = run(kSteps, script(true));
-  ASSERT_EQ(faulty.size(), calm.size());
+  ASSERT_EQ(calm.size(), static_cast<size_t>(kSteps));
   ASSERT_EQ(calm[kRestored - 1].mode, ModeJumpRight);
-
-  for (int i = 0; i < kSteps; ++i) {
-    SCOPED_TRACE("step " + std::to_string(i));
-    EXPECT_TRUE(faulty[i].same_state(calm[i])) << faulty[i] << " vs " << calm[i];
-    const bool lost = i >= kLost && i < kRestored;
-    EXPECT_EQ(faulty[i].shown.has_value(), !lost);
-    if (!lost) {
-      ASSERT_TRUE(same_frame_shown(faulty[i], calm[i]));
-    }
-  }
+  expect_calm_but_unseen(calm, faulty, kLost, kRestored);
   expect_images_untouched();
 }
 
