@@ -79,21 +79,6 @@ Rect window_rect(const Surface& picture, int first_row, int end_row, const Windo
   return {columns.begin, rows.begin, columns.end - columns.begin, rows.end - rows.begin};
 }
 
-void clear_outside_picture(const Surface& picture, const WindowPixels& window,
-                           const Placement& at) {
-  if (!window.pixels || window.width <= 0 || window.height <= 0) return;
-  const Rect inside = window_rect(picture, 0, picture.height, window, at);
-  for (int y = 0; y < window.height; ++y) {
-    uint32_t* row = window_row(window, y);
-    if (y < inside.y || y >= inside.y + inside.h) {
-      std::fill_n(row, window.width, 0u);
-    } else {
-      std::fill_n(row, inside.x, 0u);
-      std::fill(row + inside.x + inside.w, row + window.width, 0u);
-    }
-  }
-}
-
 void scale_rows(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
                 const Placement& at) {
   if (!usable(picture, window, at)) return;

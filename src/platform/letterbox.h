@@ -1,5 +1,5 @@
 // Putting the finished picture on a window: the largest whole-number scale
-// that fits, centred on black, each picture pixel a square of window pixels.
+// that fits, centred, each picture pixel a square of window pixels.
 // The window layer hands over the window's own pixels; nothing here knows
 // about SDL.
 #pragma once

@@ -1,6 +1,6 @@
 // The picture on a window: the placement for each window size, and the
-// scaled copy and black bands against the plain rule that every window pixel
-// shows the picture pixel its square belongs to, or black.
+// scaled copy against the plain rule that every window pixel shows the
+// picture pixel its square belongs to, and nothing outside is touched.
 #include "letterbox.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +33,12 @@ struct TestWindow {
   uint32_t at(int x, int y) const { return memory[static_cast<size_t>(y) * (width + 3) + x]; }
 };
 
-// What a window pixel must show when the whole picture is drawn.
+// What a window pixel must hold when the whole picture is drawn: its
+// square's picture pixel, or what was there before outside the picture.
 uint32_t expected(const Surface& picture, const Placement& at, int x, int y) {
   const int px = x - at.x, py = y - at.y;
   if (px < 0 || py < 0 || px >= picture.width * at.scale || py >= picture.height * at.scale)
-    return 0;
+    return kUntouched;
   return picture.row(py / at.scale)[px / at.scale];
 }
 
@@ -74,7 +75,7 @@ TEST(PlacePicture, LargestWholeScaleCentred) {
   }
 }
 
-TEST(ScaleRows, WholePictureAndBandsMatchThePixelRule) {
+TEST(ScaleRows, WholePictureMatchesThePixelRuleAndStaysInside) {
   struct Case {
     int pw, ph, ww, wh;
     bool custom;  // use `at` rather than place_picture's placement
@@ -93,7 +94,6 @@ TEST(ScaleRows, WholePictureAndBandsMatchThePixelRule) {
     const Surface picture = numbered_picture(c.pw, c.ph);
     const Placement at = c.custom ? c.at : place_picture(c.pw, c.ph, c.ww, c.wh);
     TestWindow w(c.ww, c.wh);
-    clear_outside_picture(picture, w.pixels(), at);
     scale_rows(picture, 0, picture.height, w.pixels(), at);
     EXPECT_EQ(compare_whole(w, picture, at), "");
   }
