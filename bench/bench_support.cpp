@@ -6,37 +6,20 @@
 #include <cstring>
 #include <filesystem>
 
-#include "backend.h"
-#include "core.h"
+#include "core/core_state.h"
+#include "core/display/display.h"
+#include "core/drawing/sprites.h"
 #include "demo_state.h"
-#include "platform.h"
-#include "sprites.h"
+#include "plimko/platform.h"
+#include "window/null/null_window.h"
 
 namespace plimko::bench {
-namespace {
-
-void handle_window_events() {}
-bool active() {
-  return true;
-}
-bool restore_if_lost() {
-  return true;
-}
-void show(const Surface&) {}
-void collect_mouse_events() {}
-void grab_mouse(bool) {}
-bool read_keys(bool[256]) {
-  return true;
-}
-
-const core::Backend kNoWindow = {handle_window_events, active,     restore_if_lost, show,
-                                 collect_mouse_events, grab_mouse, read_keys};
-
-}  // namespace
 
 void open_core() {
-  if (!core::back_buffer_open()) core::open_back_buffer(kScreenWidth, kScreenHeight);
-  core::install_backend(&kNoWindow);
+  if (!core::display_open()) {
+    start_sprites();
+    open_display(kScreenWidth, kScreenHeight, 32, "");
+  }
   start_bmp_decoder();
   enable_png_decoder();
   enable_jpeg_decoder();
@@ -62,7 +45,7 @@ bool set_up_demo(int frame) {
   set_sprite_clip(SHEET, 23 * frame, kWalkRightRow, 23, 47);
   // The first poll takes the mouse; the second moves it onto the character.
   poll_mouse();
-  core::queue_mouse_motion(kMouseX - mouse_x(), kMouseY - mouse_y());
+  window::null::null_window().mouse.add_motion(kMouseX - mouse_x(), kMouseY - mouse_y());
   poll_mouse();
   demo.mouseX = mouse_x();
   demo.mouseY = mouse_y();

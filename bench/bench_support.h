@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "surface.h"
+#include "core/images/surface.h"
 
 namespace plimko::bench {
 
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 240;
 
-// Opens the core's back buffer (once) with a backend whose show() does
+// Opens a 320x240 display (once) on the null window layer, which shows
 // nothing, and enables the three decoders in the demo's order.
 void open_core();
 

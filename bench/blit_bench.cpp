@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "bench_support.h"
-#include "core.h"
-#include "platform.h"
-#include "sprites.h"
+#include "core/core_state.h"
+#include "core/drawing/sprites.h"
+#include "plimko/platform.h"
 
 namespace plimko::bench {
 namespace {
@@ -19,7 +19,7 @@ constexpr uint32_t kKey = 0xFF00FF;
 bool install_figure(int width, int height) {
   open_core();
   if (!core::install_sprite(kSlot, make_figure(width, height, kKey))) return false;
-  return set_sprite_key_colour(kSlot, core::colour_from_pixel(kKey)) == 1;
+  return set_sprite_key_colour(kSlot, colour_from_pixel(kKey)) == 1;
 }
 
 void BM_keyed_blit_ours(benchmark::State& state) {
@@ -98,7 +98,7 @@ void BM_key_change(benchmark::State& state) {
   }
   const Surface& image = core::sprite_at(kSlot)->image;
   const double megapixels = static_cast<double>(image.width) * image.height / 1e6;
-  const int32_t key = core::colour_from_pixel(image.row(0)[0]);
+  const int32_t key = colour_from_pixel(image.row(0)[0]);
   for (auto _ : state) benchmark::DoNotOptimize(set_sprite_key_colour(kSlot, key));
   core::free_sprite(kSlot);
   state.counters["Mpx/s"] =

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "backend.h"
 #include "bench_support.h"
-#include "core.h"
+#include "core/core_state.h"
+#include "core/drawing/sprites.h"
 #include "demo_state.h"
-#include "platform.h"
-#include "sprites.h"
+#include "plimko/platform.h"
+#include "window/null/null_window.h"
 
 namespace plimko::bench {
 namespace {

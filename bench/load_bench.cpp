@@ -11,10 +11,10 @@
 
 #include "bench_support.h"
 #include "bmp_writer.h"
-#include "core.h"
+#include "core/core_state.h"
+#include "core/drawing/sprites.h"
 #include "jpeg_writer.h"
-#include "platform.h"
-#include "sprites.h"
+#include "plimko/platform.h"
 
 namespace plimko::bench {
 namespace {

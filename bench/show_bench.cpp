@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "core.h"
+#include "core/core_state.h"
+#include "core/display/letterbox.h"
 #include "demo_state.h"
-#include "letterbox.h"
 
 namespace plimko::bench {
 namespace {

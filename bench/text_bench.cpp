@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
-#include "platform.h"
+#include "plimko/platform.h"
 
 namespace plimko::bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "check_surface.h"
-#include "decoders.h"
+#include "core/images/decoders.h"
 #include "memory_cap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

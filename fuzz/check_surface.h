@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "surface.h"
+#include "core/images/surface.h"
 
 namespace plimko::fuzz {
 

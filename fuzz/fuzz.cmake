@@ -14,7 +14,7 @@ set_property(SOURCE ${CORE_SOURCES} fuzz/load_image_fuzz.cpp fuzz/bmp_fuzz.cpp A
   OBJECT_DEPENDS ${PLIMKO_FUZZ_IGNORELIST})
 target_compile_options(plimko_core PRIVATE -fsanitize=fuzzer-no-link ${PLIMKO_FUZZ_COVERAGE_IGNORE}
   ${PLIMKO_FUZZ_SANITIZERS})
-target_link_options(plimko_core INTERFACE -fsanitize=address,undefined)
+target_link_options(plimko_platform_null INTERFACE -fsanitize=address,undefined)
 
 foreach(name load_image_fuzz bmp_fuzz)
   add_executable(${name} fuzz/${name}.cpp fuzz/memory_cap.cpp)
@@ -22,7 +22,8 @@ foreach(name load_image_fuzz bmp_fuzz)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${PLIMKO_FUZZ_COVERAGE_IGNORE}
     ${PLIMKO_FUZZ_SANITIZERS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE plimko_core)
+  target_link_libraries(${name} PRIVATE plimko::platform_null)
+  target_include_directories(${name} PRIVATE src/platform)
 endforeach()
 
 # Seeds for the JPEG path; plain code, no instrumentation needed.

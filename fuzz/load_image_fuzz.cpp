@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "check_surface.h"
-#include "core.h"
+#include "core/core_state.h"
 #include "memory_cap.h"
-#include "platform.h"
+#include "plimko/platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = [] {

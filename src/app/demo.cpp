@@ -1,10 +1,11 @@
 // Start-up, the frame loop's input step and shutdown.
+#include <plimko/platform.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "demo_state.h"
-#include "platform.h"
 
 namespace plimko {
 

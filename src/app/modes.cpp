@@ -1,6 +1,7 @@
 // The character's mode machine: walking, the in-place animation and the jump.
+#include <plimko/platform.h>
+
 #include "demo_state.h"
-#include "platform.h"
 
 namespace plimko {
 namespace {
@@ -104,6 +105,10 @@ void jump_right_step() {
   select_frame(kJumpRow);
 }
 
+// Each test reads the mode the step before it left, so one iteration can run
+// up to three steps: a jump that ends hands over to walk_step() at once
+// (which may start the next jump, or the in-place animation, whose first
+// step then runs too). Frame counts of the animations depend on it.
 void dispatch_mode() {
   if (demo.mode == ModeJumpRight) jump_right_step();
   if (demo.mode == ModeWalk) walk_step();

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core.h"
+#include "core/core_state.h"
+#include "core/drawing/sprites.h"
 #include "demo_state.h"
 #include "fake_window.h"
-#include "platform.h"
-#include "sprites.h"
+#include "plimko/platform.h"
 
 namespace plimko::testing {
 
@@ -62,7 +62,7 @@ class DemoTest : public ::testing::Test {
     fake::write_bmp("plimko1.png", 391, 235, sheet);
     fake::write_bmp("plimko pic.png", 320, 440, back);
   }
-  const Surface& last_frame() { return fake::window().presented.back(); }
+  const Surface& last_frame() { return fake::frames().presented.back(); }
 
   std::filesystem::path dir_, old_dir_;
 };

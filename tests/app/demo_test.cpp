@@ -1,8 +1,8 @@
 // Start-up, the input step, composition and shutdown, on the software core.
 #include <cstdio>
 
+#include "core/drawing/font.h"
 #include "demo_fixture.h"
-#include "font.h"
 
 namespace plimko {
 namespace {
@@ -52,7 +52,7 @@ TEST_F(DemoTest, FirstFrameShowsBackgroundCharacterNumbersAndDot) {
   write_images();
   ASSERT_TRUE(start_up());
   run_iteration();
-  ASSERT_EQ(fake::window().presented.size(), 1u);
+  ASSERT_EQ(fake::frames().presented.size(), 1u);
   const Surface& f = last_frame();
 
   // Rows 200..439 of the background fill the screen, under the character,
@@ -75,7 +75,7 @@ TEST_F(DemoTest, FirstFrameShowsBackgroundCharacterNumbersAndDot) {
   EXPECT_EQ(f.row(147)[151], 0u);  // the sheet's black outline pixel
 
   // The probe read pixel (0, 0) before the dot covered it.
-  EXPECT_EQ(demo.probeColour, core::colour_from_pixel(backdrop_pixel(0, 200)));
+  EXPECT_EQ(demo.probeColour, colour_from_pixel(backdrop_pixel(0, 200)));
   expect_number(f, 10, 147);
   expect_number(f, 40, 144);
   expect_number(f, 130, 0);
@@ -94,32 +94,32 @@ TEST_F(DemoTest, ProbeSeesTheCharacterNotTheOverlayAndTheDotLeadsByOneFrame) {
   ASSERT_TRUE(start_up());
   run_iteration();  // the first poll takes the mouse
   // Over the character's orange-ish body, at screen (155, 160).
-  fake::window().waiting.push_back({155, 160, 0, false});
+  fake::move_mouse(155, 160);
   run_iteration();
   EXPECT_EQ(demo.mouseX, 0);  // captured before this iteration's poll
   EXPECT_EQ(last_frame().row(160)[155], kCyan);
   run_iteration();
   EXPECT_EQ(demo.mouseX, 155);
   EXPECT_EQ(demo.mouseY, 160);
-  EXPECT_EQ(demo.probeColour, core::colour_from_pixel(sheet_pixel(155 - 147, 160 - 144)));
+  EXPECT_EQ(demo.probeColour, colour_from_pixel(sheet_pixel(155 - 147, 160 - 144)));
   expect_number(last_frame(), 130, 155);
   // Over the hole in the figure the probe sees the background.
-  fake::window().waiting.push_back({-155 + 157, -160 + 164, 0, false});
+  fake::move_mouse(-155 + 157, -160 + 164);
   run_iteration();
   run_iteration();
-  EXPECT_EQ(demo.probeColour, core::colour_from_pixel(backdrop_pixel(157, 364)));
+  EXPECT_EQ(demo.probeColour, colour_from_pixel(backdrop_pixel(157, 364)));
 }
 
 TEST_F(DemoTest, MousePositionIsHeldOnTheScreen) {
   write_images();
   ASSERT_TRUE(start_up());
   run_iteration();
-  fake::window().waiting.push_back({5000, 7000, 0, false});
+  fake::move_mouse(5000, 7000);
   run_iteration();
   run_iteration();
   EXPECT_EQ(demo.mouseX, 319);
   EXPECT_EQ(demo.mouseY, 239);
-  fake::window().waiting.push_back({-100000, -5, 0, false});
+  fake::move_mouse(-100000, -5);
   run_iteration();
   run_iteration();
   EXPECT_EQ(demo.mouseX, 0);
@@ -134,7 +134,7 @@ TEST_F(DemoTest, AClickEndsTheProgramWithStatusZero) {
           write_images();
           start_up();
           run_iteration();
-          fake::window().waiting.push_back({0, 0, button, true});
+          fake::press_button(button, true);
           run_iteration();  // polled: the next input step sees it
           run_iteration();
           std::fprintf(stderr, "still running\n");
@@ -147,12 +147,12 @@ TEST_F(DemoTest, AClickEndsTheProgramWithStatusZero) {
 TEST_F(DemoTest, AClickShorterThanAFrameOrBeforeTheFirstPollDoesNotEnd) {
   write_images();
   ASSERT_TRUE(start_up());
-  fake::window().waiting.push_back({0, 0, 1, true});  // before the mouse is ours
+  fake::press_button(1, true);  // before the mouse is ours
   run_iteration();
-  fake::window().waiting.push_back({0, 0, 1, true});
-  fake::window().waiting.push_back({0, 0, 1, false});
-  fake::window().waiting.push_back({0, 0, 2, true});
-  fake::window().waiting.push_back({0, 0, 2, false});
+  fake::press_button(1, true);
+  fake::press_button(1, false);
+  fake::press_button(2, true);
+  fake::press_button(2, false);
   run_iteration();
   run_iteration();
   EXPECT_EQ(fake::window().presents, 3);
@@ -176,18 +176,20 @@ TEST_F(DemoTest, WithoutADisplayStartUpSaysWhyAndFails) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(start_up());
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "plimko: cannot open the display: no display (the test said so)\n");
+  EXPECT_EQ(err,
+            "plimko: cannot open the display: no display (the null window layer was told so)\n");
 }
 
 TEST_F(DemoTest, InactiveDisplayShowsNothingAndKeepsTheMouse) {
   write_images();
   ASSERT_TRUE(start_up());
   run_iteration();
-  fake::window().waiting.push_back({20, 30, 0, false});
+  fake::move_mouse(20, 30);
   run_iteration();
   EXPECT_TRUE(fake::window().mouse_grabbed);
   fake::window().active = false;
-  fake::window().waiting.push_back({50, 50, 1, true});
+  fake::move_mouse(50, 50);
+  fake::press_button(1, true);
   for (int i = 0; i < 5; ++i) run_iteration();
   EXPECT_EQ(fake::window().presents, 2);
   EXPECT_FALSE(fake::window().mouse_grabbed);

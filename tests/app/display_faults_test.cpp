@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 
-#include "backend.h"
 #include "demo_fixture.h"
 
 namespace plimko {
@@ -39,19 +38,8 @@ bool same_frame_shown(const Step& a, const Step& b) {
          a.shown->height == b.shown->height && a.shown->pixels == b.shown->pixels;
 }
 
-// Whether the window's pixels can be taken again; the fake window's always can.
-bool g_window_restorable = true;
-bool restore_unless_broken() {
-  return g_window_restorable;
-}
-
 class DisplayFaults : public testing::DemoTest {
  protected:
-  void TearDown() override {
-    g_window_restorable = true;
-    DemoTest::TearDown();
-  }
-
   // A fresh start-up, then `iterations` iterations, with `before(i)` setting
   // up the window before iteration i.
   std::vector<Step> run(int iterations, const std::function<void(int)>& before) {
@@ -60,21 +48,16 @@ class DisplayFaults : public testing::DemoTest {
       ADD_FAILURE() << "start-up failed";
       return {};
     }
-    // The fake window's hooks, but window pixels that may refuse to come back.
-    backend_ = *core::backend();
-    backend_.restore_if_lost = restore_unless_broken;
-    core::install_backend(&backend_);
-
     std::vector<Step> steps;
     for (int i = 0; i < iterations; ++i) {
       before(i);
-      const size_t shown_before = fake::window().presented.size();
+      const size_t shown_before = fake::frames().presented.size();
       run_iteration();
       const core::Sprite* s = core::sprite_at(SHEET);
       Step step{demo.mode,   demo.frame,  demo.tick,      demo.heroX,  demo.heroY,
                 demo.mouseX, demo.mouseY, demo.keyColour, s->clip_x,   s->clip_y,
                 s->clip_w,   s->clip_h,   s->key,         std::nullopt};
-      if (fake::window().presented.size() > shown_before) step.shown = last_frame();
+      if (fake::frames().presented.size() > shown_before) step.shown = last_frame();
       steps.push_back(step);
     }
     return steps;
@@ -115,8 +98,6 @@ class DisplayFaults : public testing::DemoTest {
     fake::window().keys = {};
     for (int k : keys) fake::window().keys[k] = true;
   }
-
-  core::Backend backend_{};
 };
 
 TEST_F(DisplayFaults, FocusLostDuringTheAnimationLetsItRunOnAndChangesNothingElse) {
@@ -180,7 +161,7 @@ TEST_F(DisplayFaults, LostWindowThatCannotBeTakenAgainShowsNothingUntilItCan) {
         hold({Right, Up});
       else
         hold({});
-      g_window_restorable = !break_window || i < kLost || i >= kRestored;
+      fake::window().restorable = !break_window || i < kLost || i >= kRestored;
     };
   };
   const std::vector<Step> calm = run(kSteps, script(false));

@@ -1,34 +1,33 @@
-// A window layer for tests: the same operations as the SDL one, over the
-// software core, with presented frames recorded and input scripted.
+// The tests' window: the null window layer, with every presented frame
+// recorded and input scripted through its record.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "surface.h"
+#include "core/images/surface.h"
+#include "window/null/null_window.h"
 
 namespace plimko::fake {
 
-struct Window {
-  bool can_open = true;
-  bool active = true;
+struct Frames {
   std::vector<Surface> presented;  // every frame shown, oldest first
-  bool keep_frames = true;
-  int presents = 0;
-  bool mouse_grabbed = false;
-  std::array<bool, 256> keys{};  // held keys, by scan code
-  // Mouse events that reach the program at its next poll.
-  struct MouseEvent {
-    int dx, dy, button;
-    bool pressed;
-  };
-  std::vector<MouseEvent> waiting;
+  bool keep = true;                // false: count presents only
 };
 
-// The one fake window; reset() restores it and the core to a fresh process.
-Window& window();
+// The null window's record: what it answers (active, keys, mouse, ...) and
+// what it was told (presents, mouse_grabbed, ...).
+window::null::NullWindow& window();
+// The frames shown since the last reset.
+Frames& frames();
+
+// Adds a mouse motion or a button change for the program's next poll.
+void move_mouse(int dx, int dy);
+void press_button(int button, bool pressed);
+
+// A fresh process: the core reset and the null window back to its defaults,
+// recording frames.
 void reset();
 
 // Writes a 24-bit BMP file of the given 0x00RRGGBB pixels.

@@ -99,15 +99,10 @@ std::string state_problems() {
 // that walks, animations and jumps run their course.
 class RandomInput {
  public:
-  static constexpr size_t kMaxWaiting = 64;
-
-  explicit RandomInput(unsigned seed) : rng_(seed) {
-    // Room for what one step adds on top of a full queue.
-    fake::window().waiting.reserve(kMaxWaiting + 16);
-  }
+  explicit RandomInput(unsigned seed) : rng_(seed) {}
 
   void next() {
-    fake::Window& w = fake::window();
+    window::null::NullWindow& w = fake::window();
     if (chance(0.1)) {
       w.keys = {};
       w.keys[Up] = chance(0.3);
@@ -116,22 +111,19 @@ class RandomInput {
     }
     // Focus goes now and then and soon comes back.
     if (chance(w.active ? 0.002 : 0.01)) w.active = !w.active;
-    // The fake keeps events while the window is inactive, where SDL's queue
-    // is bounded; capped here so a long inactive spell cannot grow the heap.
-    if (!w.active && w.waiting.size() >= kMaxWaiting) return;
     if (chance(0.3)) {
-      for (int n = pick(1, 3); n > 0; --n) w.waiting.push_back({motion(), motion(), 0, false});
+      for (int n = pick(1, 3); n > 0; --n) fake::move_mouse(motion(), motion());
     }
     if (chance(0.03)) {
       // A press and its release in the same poll: the last change wins, so
       // the demo never sees the button held.
       const int button = pick(1, 5);
-      w.waiting.push_back({0, 0, button, true});
-      if (chance(0.5)) w.waiting.push_back({pick(-5, 5), pick(-5, 5), 0, false});
-      w.waiting.push_back({0, 0, button, false});
+      fake::press_button(button, true);
+      if (chance(0.5)) fake::move_mouse(pick(-5, 5), pick(-5, 5));
+      fake::press_button(button, false);
     }
     // The middle button is not a way out: it may stay held.
-    if (chance(0.01)) w.waiting.push_back({0, 0, 3, chance(0.5)});
+    if (chance(0.01)) fake::press_button(3, chance(0.5));
   }
 
  private:
@@ -160,7 +152,7 @@ TEST_F(Soak, RandomInputKeepsTheStateValidAndTheHeapFlat) {
   SCOPED_TRACE("PLIMKO_SOAK_SEED=" + std::to_string(seed));
   write_images();
   ASSERT_TRUE(start_up());
-  fake::window().keep_frames = false;
+  fake::frames().keep = false;
   RandomInput input(seed);
 
   // Enough for every mode, both focus states and the first allocations of
@@ -182,7 +174,7 @@ TEST_F(Soak, RandomInputKeepsTheStateValidAndTheHeapFlat) {
   }
   const size_t heap_after = heap_in_use(), resident_after = resident_bytes();
 
-  EXPECT_EQ(fake::window().presented.size(), 0u);
+  EXPECT_EQ(fake::frames().presented.size(), 0u);
   EXPECT_GT(fake::window().presents, 0);
   if (iterations >= 10000) {
     EXPECT_EQ(modes_seen, 0b111) << "the random input never reached every mode";

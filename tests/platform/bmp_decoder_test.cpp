@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "decoders.h"
+#include "core/images/decoders.h"
 #include "test_support.h"
 
 namespace plimko {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <set>
 
-#include "font.h"
+#include "core/drawing/font.h"
 #include "test_support.h"
 
 namespace plimko {
@@ -49,7 +49,7 @@ TEST_F(Drawing, TextDrawsGlyphsOnABlackBoxOfItsCells) {
   const int32_t colour = make_colour(10, 20, 30);
   ASSERT_EQ(draw_text(10, 10, "-42", colour), 1);
   end_drawing();
-  const uint32_t ink = core::pixel_from_colour(colour);
+  const uint32_t ink = pixel_from_colour(colour);
   for (int y = 0; y < 240; ++y) {
     for (int x = 0; x < 320; ++x) {
       uint32_t want = 0x808080;
@@ -98,7 +98,7 @@ TEST_F(Drawing, CircleOfRadiusTwoIsADiscInsideItsSquare) {
   const int32_t cyan = make_colour(0, 255, 255);
   ASSERT_EQ(fill_circle(50, 60, 2, cyan), 1);
   end_drawing();
-  const uint32_t ink = core::pixel_from_colour(cyan);
+  const uint32_t ink = pixel_from_colour(cyan);
   EXPECT_EQ(ink, 0x00FFFFu);
   for (int y = 0; y < 240; ++y) {
     for (int x = 0; x < 320; ++x) {

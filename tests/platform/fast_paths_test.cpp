@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "font.h"
+#include "core/drawing/font.h"
 #include "test_support.h"
 
 namespace plimko {
@@ -90,7 +90,7 @@ TEST(FastPaths, KeyedAndPlainBlitsMatchThePerPixelRule) {
       SCOPED_TRACE(::testing::Message() << c.name << (keyed ? ", keyed" : ", plain"));
       testing::fresh_core();
       testing::put_sprite(0, kW, kH, img);
-      ASSERT_EQ(set_sprite_key_colour(0, core::colour_from_pixel(kKey)), 1);
+      ASSERT_EQ(set_sprite_key_colour(0, colour_from_pixel(kKey)), 1);
       ASSERT_EQ(set_sprite_clip(0, c.clip_x, c.clip_y, c.clip_w, c.clip_h), 1);
       Surface& screen = core::back_buffer();
       std::fill(screen.pixels.begin(), screen.pixels.end(), kGround);
@@ -121,7 +121,7 @@ TEST(FastPaths, ScreenWideImagesMatchThePerPixelRule) {
       SCOPED_TRACE(::testing::Message() << c.name << (keyed ? ", keyed" : ", plain"));
       testing::fresh_core();
       testing::put_sprite(1, 320, 440, img);
-      ASSERT_EQ(set_sprite_key_colour(1, core::colour_from_pixel(kKey)), 1);
+      ASSERT_EQ(set_sprite_key_colour(1, colour_from_pixel(kKey)), 1);
       ASSERT_EQ(set_sprite_clip(1, c.clip_x, c.clip_y, c.clip_w, c.clip_h), 1);
       Surface& screen = core::back_buffer();
       std::fill(screen.pixels.begin(), screen.pixels.end(), kGround);
@@ -157,7 +157,7 @@ TEST(FastPaths, TextMatchesThePerPixelRule) {
       {"off the left", -8 * 13, 0},
       {"far off", INT_MIN, INT_MAX},
   };
-  const uint32_t ink = core::pixel_from_colour(make_colour(200, 100, 50));
+  const uint32_t ink = pixel_from_colour(make_colour(200, 100, 50));
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
     testing::fresh_core();
@@ -214,7 +214,7 @@ TEST(FastPaths, DiscsMatchThePerPixelRule) {
       // whose double square root rounds up to r; the run must end at x = 150.
       {150 - (999950883 - 1), 100 - 31622, 999950883},
   };
-  const uint32_t ink = core::pixel_from_colour(make_colour(0, 255, 255));
+  const uint32_t ink = pixel_from_colour(make_colour(0, 255, 255));
   for (const DiscCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " r " << c.radius);
     testing::fresh_core();

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "decoders.h"
+#include "core/images/decoders.h"
 #include "test_support.h"
 
 namespace plimko {

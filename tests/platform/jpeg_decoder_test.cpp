@@ -15,7 +15,7 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include "decoders.h"
+#include "core/images/decoders.h"
 #include "jpeg_writer.h"
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
 // The picture on a window: the placement for each window size, and the
 // scaled copy against the plain rule that every window pixel shows the
 // picture pixel its square belongs to, and nothing outside is touched.
-#include "letterbox.h"
+#include "core/display/letterbox.h"
 
 #include <gtest/gtest.h>
 

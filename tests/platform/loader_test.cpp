@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "decoders.h"
+#include "core/images/decoders.h"
 #include "test_support.h"
 
 namespace plimko {
@@ -18,12 +18,12 @@ namespace fs = std::filesystem;
 
 // A 2x2 24-bit bottom-up BMP: top row red, blue; bottom row green, white.
 std::vector<uint8_t> tiny_bmp() {
-  return {'B', 'M', 70,  0,   0,  0, 0, 0, 0,   0, 54,  0,   0,   0,         // file header
-          40,  0,   0,   0,   2,  0, 0, 0, 2,   0, 0,   0,   1,   0, 24, 0,  // 2x2, 24 bits
-          0,   0,   0,   0,   16, 0, 0, 0, 0,   0, 0,   0,   0,   0, 0,  0, 0,
-          0,   0,   0,   0,   0,  0, 0, 0, 255, 0, 255, 255, 255, 0, 0,  // bottom row: green, white
-                                                                         // (BGR, padded)
-          0,   0,   255, 255, 0,  0, 0, 0};                              // top row: red, blue
+  return {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,    // file header
+          40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,  // 2x2, 24 bits
+          0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 255,
+          255, 255, 0, 0,               // bottom row: green, white
+                                        // (BGR, padded)
+          0, 0, 255, 255, 0, 0, 0, 0};  // top row: red, blue
 }
 
 class Loader : public ::testing::Test {
@@ -108,7 +108,7 @@ TEST_F(Loader, NeedsAnOpenDisplayAndAValidSlot) {
 
 TEST_F(Loader, DecodersRunInTheOrderEnabledAndOnlyEnabledOnesRun) {
   const std::vector<uint8_t> bmp = tiny_bmp();
-  core::reset();
+  release_images();
   EXPECT_EQ(core::load_sprite_from_memory(0, bmp.data(), bmp.size()), 0);
   start_bmp_decoder();
   EXPECT_NE(core::load_sprite_from_memory(0, bmp.data(), bmp.size()), 0);

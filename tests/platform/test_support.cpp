@@ -15,9 +15,7 @@ std::vector<uint8_t> read_file(const std::string& path) {
 }
 
 void fresh_core() {
-  end_drawing();
   core::reset();
-  core::close_back_buffer();
   core::open_back_buffer(320, 240);
   start_bmp_decoder();
   enable_png_decoder();

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core.h"
-#include "platform.h"
-#include "sprites.h"
+#include "core/core_state.h"
+#include "core/drawing/sprites.h"
+#include "plimko/platform.h"
 
 namespace plimko::testing {
 
@@ -17,8 +17,8 @@ inline std::string data_path(const std::string& relative) {
 
 std::vector<uint8_t> read_file(const std::string& path);
 
-// A process-fresh core with a 320x240 back buffer and all three decoders
-// enabled in their usual order.
+// A process-fresh core (core::reset) with a 320x240 back buffer and all
+// three decoders enabled in their usual order.
 void fresh_core();
 
 // A surface holding values that a decoder must clear when it refuses a file.

@@ -1,5 +1,7 @@
 // load_sprite: read the whole file, then let the enabled decoders recognise it
 // by content.
+#include "core/images/loader.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,25 +10,21 @@
 #include <new>
 #include <vector>
 
-#include "core.h"
-#include "decoders.h"
-#include "platform.h"
-#include "sprites.h"
+#include "core/core_state.h"
+#include "core/images/decoders.h"
+#include "plimko/platform.h"
 
 namespace plimko::core {
 namespace {
 
-struct Decoder {
-  bool (*recognises)(const uint8_t*, size_t);
-  bool (*decode)(const uint8_t*, size_t, Surface*);
-};
-
-std::vector<Decoder> g_decoders;
-
 int enable(const Decoder& d) {
-  for (const Decoder& have : g_decoders)
+  for (const Decoder& have : CORE.decoders)
     if (have.decode == d.decode) return 1;
-  g_decoders.push_back(d);
+  try {
+    CORE.decoders.push_back(d);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   return 1;
 }
 
@@ -71,7 +69,7 @@ ReadResult read_whole_file(const char* path, std::vector<uint8_t>* bytes) {
 }  // namespace
 
 bool decode_image(const uint8_t* data, size_t size, Surface* out) {
-  for (const Decoder& d : g_decoders) {
+  for (const Decoder& d : CORE.decoders) {
     if (d.recognises(data, size)) {
       // The first decoder that recognises the content decides; no fallback.
       return d.decode(data, size, out);
@@ -88,11 +86,6 @@ int load_sprite_from_memory(int slot, const uint8_t* data, size_t size) {
   return install_sprite(slot, std::move(image)) ? 1 : 0;
 }
 
-void reset() {
-  free_all_sprites();
-  g_decoders.clear();
-}
-
 }  // namespace plimko::core
 
 namespace plimko {
@@ -105,6 +98,10 @@ int enable_png_decoder() {
 }
 int enable_jpeg_decoder() {
   return core::enable({is_jpeg, decode_jpeg});
+}
+
+void release_images() {
+  core::CORE.decoders.clear();
 }
 
 int load_sprite(int slot, const char* path) {

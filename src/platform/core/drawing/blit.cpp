@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core.h"
-#include "platform.h"
-#include "sprites.h"
+#include "core/display/back_buffer.h"
+#include "core/drawing/sprites.h"
+#include "plimko/platform.h"
 
 namespace plimko {
 namespace {
@@ -13,24 +13,24 @@ namespace {
 // The part of a sprite's clip that lands on the screen when its top-left
 // corner is at (x, y): screen columns [x0, x1) and rows [y0, y1), and the
 // image pixel under (x0, y0).
-struct Placement {
+struct OnScreen {
   int x0, x1, y0, y1;
   int image_x, image_y;
 };
 
-bool place(const core::Sprite& s, const Surface& screen, int x, int y, Placement* p) {
+bool place(const core::Sprite& s, const Surface& screen, int x, int y, OnScreen* p) {
   const long long left = x, top = y;
   const long long x0 = std::max<long long>(left, 0);
   const long long y0 = std::max<long long>(top, 0);
   const long long x1 = std::min<long long>(left + s.clip_w, screen.width);
   const long long y1 = std::min<long long>(top + s.clip_h, screen.height);
   if (x0 >= x1 || y0 >= y1) return false;
-  *p = Placement{static_cast<int>(x0),
-                 static_cast<int>(x1),
-                 static_cast<int>(y0),
-                 static_cast<int>(y1),
-                 static_cast<int>(s.clip_x + (x0 - left)),
-                 static_cast<int>(s.clip_y + (y0 - top))};
+  *p = OnScreen{static_cast<int>(x0),
+                static_cast<int>(x1),
+                static_cast<int>(y0),
+                static_cast<int>(y1),
+                static_cast<int>(s.clip_x + (x0 - left)),
+                static_cast<int>(s.clip_y + (y0 - top))};
   return true;
 }
 
@@ -62,7 +62,7 @@ int draw_sprite(int slot, int x, int y) {
   const core::Sprite* s = core::sprite_at(slot);
   if (!s || !core::back_buffer_open()) return 0;
   Surface& screen = core::back_buffer();
-  Placement p;
+  OnScreen p;
   if (!place(*s, screen, x, y, &p)) return 1;
   const int columns = p.x1 - p.x0;
   const size_t bytes = static_cast<size_t>(columns) * sizeof(uint32_t);
@@ -82,7 +82,7 @@ int draw_sprite_keyed(int slot, int x, int y) {
   const core::Sprite* s = core::sprite_at(slot);
   if (!s || !core::back_buffer_open()) return 0;
   Surface& screen = core::back_buffer();
-  Placement p;
+  OnScreen p;
   if (!place(*s, screen, x, y, &p)) return 1;
   // Kept in locals: the pixel stores below could otherwise alias them.
   const int ix0 = p.image_x;

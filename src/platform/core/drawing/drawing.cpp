@@ -5,27 +5,16 @@
 #include <cstring>
 #include <new>
 
-#include "core.h"
-#include "font.h"
-#include "platform.h"
-#include "sprites.h"
+#include "core/core_state.h"
+#include "core/drawing/font.h"
+#include "plimko/platform.h"
 
 namespace plimko {
 namespace {
 
-// The drawing open between begin_drawing and end_drawing. Each opening
-// starts from the same state: black opaque text box, the built-in font, text
-// placed by its top-left corner, plain overwrite. Nothing changes that state,
-// so only the back colour is kept.
-struct Drawing {
-  bool open = false;
-  Target target;
-  Surface* surface = nullptr;
-  Surface sprite_copy;  // the copy a sprite target draws on
-  uint32_t back_colour = 0;
-};
-
-Drawing g_drawing;
+core::Drawing& current_drawing() {
+  return core::CORE.drawing;
+}
 
 // Four pixels at a time: 16-byte vectors exist on every processor we build
 // for, and the compiler's own vectoriser leaves these short loops alone at -O2.
@@ -61,22 +50,22 @@ unsigned long long integer_sqrt(unsigned long long n) {
 
 Target screen_target() {
   if (!core::back_buffer_open()) return {};
-  return Target{1, -1};
+  return Target{Target::kBackBuffer, -1};
 }
 
 Target sprite_target(int slot) {
   if (!core::sprite_at(slot)) return {};
-  return Target{2, slot};
+  return Target{Target::kSprite, slot};
 }
 
 int begin_drawing(Target target) {
-  if (g_drawing.open) return 0;  // one drawing at a time
-  Drawing d;
+  if (current_drawing().open) return 0;  // one drawing at a time
+  core::Drawing d;
   d.target = target;
-  if (target.kind == 1) {
+  if (target.kind == Target::kBackBuffer) {
     if (!core::back_buffer_open()) return 0;
     d.surface = &core::back_buffer();
-  } else if (target.kind == 2) {
+  } else if (target.kind == Target::kSprite) {
     const core::Sprite* s = core::sprite_at(target.slot);
     if (!s) return 0;
     try {
@@ -88,38 +77,39 @@ int begin_drawing(Target target) {
     return 0;
   }
   d.open = true;
-  g_drawing = std::move(d);
-  if (g_drawing.target.kind == 2) g_drawing.surface = &g_drawing.sprite_copy;
+  core::Drawing& now = current_drawing();
+  now = std::move(d);
+  if (now.target.kind == Target::kSprite) now.surface = &now.sprite_copy;
   return 1;
 }
 
 void end_drawing() {
-  if (!g_drawing.open) return;
-  if (g_drawing.target.kind == 2) {
-    core::Sprite* s = core::sprite_at(g_drawing.target.slot);
+  core::Drawing& now = current_drawing();
+  if (!now.open) return;
+  if (now.target.kind == Target::kSprite) {
+    core::Sprite* s = core::sprite_at(now.target.slot);
     // The slot could have been reloaded while the drawing was open; only a
     // copy of the same size can go back.
-    if (s && s->image.width == g_drawing.sprite_copy.width &&
-        s->image.height == g_drawing.sprite_copy.height) {
-      s->image.pixels.swap(g_drawing.sprite_copy.pixels);
+    if (s && s->image.width == now.sprite_copy.width && s->image.height == now.sprite_copy.height) {
+      s->image.pixels.swap(now.sprite_copy.pixels);
       core::recompute_transparency(s);
     }
   }
-  g_drawing = Drawing{};
+  now = core::Drawing{};
 }
 
 int32_t read_pixel(int x, int y) {
-  if (!g_drawing.open) return -1;
-  const Surface* s = g_drawing.surface;
+  if (!current_drawing().open) return -1;
+  const Surface* s = current_drawing().surface;
   if (x < 0 || y < 0 || x >= s->width || y >= s->height) return -1;
-  return core::colour_from_pixel(s->row(y)[x]);
+  return colour_from_pixel(s->row(y)[x]);
 }
 
 int draw_text(int x, int y, const std::string& text, int32_t colour) {
-  if (!g_drawing.open) return 0;
-  Surface* s = g_drawing.surface;
-  const uint32_t ink = core::pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
-  const uint32_t paper = g_drawing.back_colour;
+  if (!current_drawing().open) return 0;
+  Surface* s = current_drawing().surface;
+  const uint32_t ink = pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
+  const uint32_t paper = current_drawing().back_colour;
   const uint32_t change = ink ^ paper;
   const Pixels4 paper4 = Pixels4{} + paper, change4 = Pixels4{} + change;
   // The part of the text's box on the target: columns [c0, c1), rows [r0, r1).
@@ -160,10 +150,10 @@ int draw_text(int x, int y, const std::string& text, int32_t colour) {
 }
 
 int fill_circle(int x, int y, int radius, int32_t colour) {
-  if (!g_drawing.open) return 0;
+  if (!current_drawing().open) return 0;
   if (radius < 0) return 0;
-  Surface* s = g_drawing.surface;
-  const uint32_t ink = core::pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
+  Surface* s = current_drawing().surface;
+  const uint32_t ink = pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
   // A pixel belongs to the disc when its centre lies within radius + 1/2 of
   // the disc's centre: d^2 <= r^2 + r (+ 1/4, which integers never reach).
   // Each row of the disc is one run, |dx| <= the integer square root of

@@ -1,4 +1,4 @@
-#include "scancodes.h"
+#include "core/input/scancodes.h"
 
 #include <array>
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "surface.h"
+#include "core/images/surface.h"
 
 namespace plimko {
 

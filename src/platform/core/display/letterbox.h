@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "surface.h"
+#include "core/images/surface.h"
 
 namespace plimko::core {
 
@@ -39,9 +39,6 @@ struct Rect {
 // The part of the window that picture rows [first_row, end_row) cover.
 Rect window_rect(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
                  const Placement& at);
-
-// Paints every window pixel outside the picture black.
-void clear_outside_picture(const Surface& picture, const WindowPixels& window, const Placement& at);
 
 // Draws picture rows [first_row, end_row) scaled onto the window, cropped to
 // it.

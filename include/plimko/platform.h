@@ -15,8 +15,9 @@ inline constexpr int kSpriteSlots = 16;
 // A drawing target: the display's back buffer or a copy of a sprite's image.
 // A default-constructed target is "none".
 struct Target {
-  int kind = 0;  // 0 none, 1 the back buffer, 2 a sprite's image
-  int slot = -1;
+  enum Kind { kNone, kBackBuffer, kSprite };
+  Kind kind = kNone;
+  int slot = -1;  // for kSprite
 };
 
 // --- Sprites -------------------------------------------------------------
@@ -63,6 +64,8 @@ void release_images();
 
 // --- Display ---------------------------------------------------------------
 int open_display(int width, int height, int depth, const char* title);
+int open_window(int width, int height, int depth, const char* title);
+int close_requested();
 // Why the last open_display failed, for the one line printed before giving up.
 const char* display_error();
 int present_frame();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "surface.h"
+#include "core/images/surface.h"
 
 namespace plimko::core {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <bit>
 
-#include "decoders.h"
+#include "core/images/decoders.h"
 
 namespace plimko {
 namespace {

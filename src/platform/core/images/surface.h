@@ -64,4 +64,14 @@ inline uint32_t pack_rgb(uint32_t r, uint32_t g, uint32_t b) {
   return (r << 16) | (g << 8) | b;
 }
 
+// Colour value (R + 256 G + 65536 B, what callers of the platform use) to
+// pixel and back.
+inline uint32_t pixel_from_colour(uint32_t colour) {
+  return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
+inline int32_t colour_from_pixel(uint32_t pixel) {
+  return static_cast<int32_t>(((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) |
+                              ((pixel >> 16) & 0xFFu));
+}
+
 }  // namespace plimko

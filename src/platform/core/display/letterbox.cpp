@@ -1,4 +1,4 @@
-#include "letterbox.h"
+#include "core/display/letterbox.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,13 +15,13 @@ uint32_t* window_row(const WindowPixels& window, int y) {
                                      static_cast<ptrdiff_t>(y) * window.pitch);
 }
 
-// [begin, end) of window columns or rows that the picture's span
+// [begin, end) of window columns or rows that the picture's extent
 // [origin, origin + length * scale) covers.
-struct Span {
+struct Extent {
   int begin = 0, end = 0;
   bool empty() const { return end <= begin; }
 };
-Span covered(long long origin, long long length, int scale, int window_length) {
+Extent covered(long long origin, long long length, int scale, int window_length) {
   const long long begin = std::clamp<long long>(origin, 0, window_length);
   const long long end = std::clamp<long long>(origin + length * scale, 0, window_length);
   return {static_cast<int>(begin), static_cast<int>(std::max(begin, end))};
@@ -72,9 +72,9 @@ Rect window_rect(const Surface& picture, int first_row, int end_row, const Windo
   if (!usable(picture, window, at)) return {};
   first_row = std::clamp(first_row, 0, picture.height);
   end_row = std::clamp(end_row, first_row, picture.height);
-  const Span columns = covered(at.x, picture.width, at.scale, window.width);
-  const Span rows = covered(at.y + static_cast<long long>(first_row) * at.scale,
-                            end_row - first_row, at.scale, window.height);
+  const Extent columns = covered(at.x, picture.width, at.scale, window.width);
+  const Extent rows = covered(at.y + static_cast<long long>(first_row) * at.scale,
+                              end_row - first_row, at.scale, window.height);
   if (columns.empty() || rows.empty()) return {};
   return {columns.begin, rows.begin, columns.end - columns.begin, rows.end - rows.begin};
 }
@@ -85,13 +85,13 @@ void scale_rows(const Surface& picture, int first_row, int end_row, const Window
   first_row = std::clamp(first_row, 0, picture.height);
   end_row = std::clamp(end_row, first_row, picture.height);
   const int s = at.scale;
-  const Span columns = covered(at.x, picture.width, s, window.width);
+  const Extent columns = covered(at.x, picture.width, s, window.width);
   if (columns.empty()) return;
   const bool whole_width =
       at.x >= 0 && at.x + static_cast<long long>(picture.width) * s <= window.width;
   const size_t visible_bytes = static_cast<size_t>(columns.end - columns.begin) * sizeof(uint32_t);
   for (int py = first_row; py < end_row; ++py) {
-    const Span rows = covered(at.y + static_cast<long long>(py) * s, 1, s, window.height);
+    const Extent rows = covered(at.y + static_cast<long long>(py) * s, 1, s, window.height);
     if (rows.empty()) continue;
     const uint32_t* src = picture.row(py);
     uint32_t* first = window_row(window, rows.begin);

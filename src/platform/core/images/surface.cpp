@@ -1,4 +1,4 @@
-#include "surface.h"
+#include "core/images/surface.h"
 
 #include <new>
 

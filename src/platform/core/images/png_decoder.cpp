@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "decoders.h"
+#include "core/images/decoders.h"
 
 namespace plimko {
 

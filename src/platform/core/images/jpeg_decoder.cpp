@@ -12,7 +12,7 @@
 #include <jerror.h>
 // clang-format on
 
-#include "decoders.h"
+#include "core/images/decoders.h"
 
 namespace plimko {
 

@@ -1,31 +1,25 @@
-#include "sprites.h"
+#include "core/drawing/sprites.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <new>
 
-#include "core.h"
-#include "platform.h"
+#include "core/core_state.h"
+#include "plimko/platform.h"
 
 namespace plimko::core {
-namespace {
-
-std::array<std::unique_ptr<Sprite>, kSpriteSlots> g_slots;
-
-}  // namespace
 
 Sprite* sprite_at(int slot) {
   if (slot < 0 || slot >= kSpriteSlots) return nullptr;
-  return g_slots[slot].get();
+  return CORE.sprites[slot].get();
 }
 
 void free_sprite(int slot) {
-  if (slot >= 0 && slot < kSpriteSlots) g_slots[slot].reset();
+  if (slot >= 0 && slot < kSpriteSlots) CORE.sprites[slot].reset();
 }
 
 void free_all_sprites() {
-  for (auto& s : g_slots) s.reset();
+  for (auto& s : CORE.sprites) s.reset();
 }
 
 bool install_sprite(int slot, Surface&& image) {
@@ -36,7 +30,7 @@ bool install_sprite(int slot, Surface&& image) {
   sprite->clip_w = sprite->image.width;
   sprite->clip_h = sprite->image.height;
   recompute_transparency(sprite.get());
-  g_slots[slot] = std::move(sprite);
+  CORE.sprites[slot] = std::move(sprite);
   return true;
 }
 
@@ -88,7 +82,7 @@ namespace plimko {
 int set_sprite_key_colour(int slot, int32_t colour) {
   core::Sprite* s = core::sprite_at(slot);
   if (!s) return 0;
-  s->key = core::pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
+  s->key = pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
   core::recompute_transparency(s);
   return 1;
 }

@@ -1,0 +1,11 @@
+#include "core/core_state.h"
+
+namespace plimko::core {
+
+CoreState CORE;
+
+void reset() {
+  CORE = CoreState{};
+}
+
+}  // namespace plimko::core

@@ -1,0 +1,97 @@
+// Opening, presenting and closing the display: the core's half. The window
+// layer (window/window.h) does what needs a real window.
+#include "core/display/display.h"
+
+#include <thread>
+
+#include "core/core_state.h"
+#include "plimko/platform.h"
+#include "window/window.h"
+
+namespace plimko::core {
+namespace {
+
+int open(int width, int height, int depth, const char* title, bool full_screen) {
+  if (!CORE.window_started) return 0;  // start_sprites said why
+  if (depth != 32 || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
+    CORE.display_error = "unsupported display size or depth";
+    return 0;
+  }
+  if (!open_back_buffer(width, height)) {
+    CORE.display_error = "out of memory for the back buffer";
+    return 0;
+  }
+  const window::OpenRequest request{width, height, title ? title : "", full_screen};
+  if (!window::open(request, &CORE.display_error)) {
+    close_back_buffer();
+    return 0;
+  }
+  CORE.window_open = true;
+  CORE.close_requested = false;
+  CORE.pacer = Pacer{};
+  CORE.pacer.period = window::refresh_period();
+  return 1;
+}
+
+}  // namespace
+
+bool display_open() {
+  return CORE.window_open && CORE.back_buffer.open;
+}
+
+bool display_active() {
+  return display_open() && window::active();
+}
+
+}  // namespace plimko::core
+
+namespace plimko {
+
+using core::CORE;
+
+int start_sprites() {
+  if (CORE.window_started) return 1;
+  CORE.window_started = window::start(&CORE.display_error);
+  return CORE.window_started ? 1 : 0;
+}
+
+int open_display(int width, int height, int depth, const char* title) {
+  return core::open(width, height, depth, title, true);
+}
+
+int open_window(int width, int height, int depth, const char* title) {
+  return core::open(width, height, depth, title, false);
+}
+
+const char* display_error() {
+  return CORE.display_error.c_str();
+}
+
+int present_frame() {
+  if (!core::display_open()) return 0;
+  if (window::handle_events().close_requested) CORE.close_requested = true;
+  if (!window::active()) return 0;
+  if (!window::restore_if_lost()) return 0;
+  const core::PaceClock::time_point before = core::PaceClock::now();
+  window::show(core::back_buffer());
+  const core::PaceClock::time_point after = core::PaceClock::now();
+  if (const auto until = core::pace_after_present(&CORE.pacer, before, after))
+    std::this_thread::sleep_until(*until);
+  return 1;
+}
+
+int close_requested() {
+  return CORE.close_requested ? 1 : 0;
+}
+
+void close_display() {
+  end_drawing();
+  window::close();
+  core::close_back_buffer();
+  CORE.window_started = false;
+  CORE.window_open = false;
+  CORE.pacer = core::Pacer{};
+  CORE.close_requested = false;
+}
+
+}  // namespace plimko

@@ -1,0 +1,24 @@
+#include "core/display/pacing.h"
+
+namespace plimko::core {
+
+std::optional<PaceClock::time_point> pace_after_present(Pacer* pacer, PaceClock::time_point before,
+                                                        PaceClock::time_point after) {
+  if (pacer->period <= PaceClock::duration::zero()) return std::nullopt;
+  if (!pacer->clock_paced) {
+    // A present that returns at once, several times in a row, means nothing
+    // waits for the retrace.
+    pacer->quick_presents = (after - before < pacer->period / 4) ? pacer->quick_presents + 1 : 0;
+    if (pacer->quick_presents >= kQuickPresentsForClock) {
+      pacer->clock_paced = true;
+      pacer->deadline = after;
+    }
+    return std::nullopt;
+  }
+  pacer->deadline += pacer->period;
+  if (after < pacer->deadline) return pacer->deadline;
+  if (after - pacer->deadline > pacer->period) pacer->deadline = after;
+  return std::nullopt;
+}
+
+}  // namespace plimko::core

@@ -1,0 +1,22 @@
+// The drawing open between begin_drawing and end_drawing.
+#pragma once
+
+#include <cstdint>
+
+#include "core/images/surface.h"
+#include "plimko/platform.h"
+
+namespace plimko::core {
+
+// Each opening starts from the same state: black opaque text box, the
+// built-in font, text placed by its top-left corner, plain overwrite.
+// Nothing changes that state, so only the back colour is kept.
+struct Drawing {
+  bool open = false;
+  Target target;
+  Surface* surface = nullptr;  // the back buffer, or sprite_copy
+  Surface sprite_copy;         // the copy a sprite target draws on
+  uint32_t back_colour = 0;
+};
+
+}  // namespace plimko::core

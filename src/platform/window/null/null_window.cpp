@@ -1,0 +1,90 @@
+#include "window/null/null_window.h"
+
+namespace plimko::window {
+
+namespace null {
+namespace {
+
+NullWindow g_null_window;
+
+}  // namespace
+
+NullWindow& null_window() {
+  return g_null_window;
+}
+
+void reset_null_window() {
+  g_null_window = NullWindow{};
+}
+
+}  // namespace null
+
+using null::g_null_window;
+
+bool start(std::string* error) {
+  if (!g_null_window.can_start) {
+    *error = "no display (the null window layer was told so)";
+    return false;
+  }
+  g_null_window.started = true;
+  return true;
+}
+
+bool open(const OpenRequest& request, std::string* error) {
+  if (!g_null_window.started || !g_null_window.can_open) {
+    *error = "no display (the null window layer was told so)";
+    return false;
+  }
+  g_null_window.open = true;
+  g_null_window.opened = request;
+  g_null_window.opened.title = "";
+  return true;
+}
+
+void close() {
+  g_null_window.started = false;
+  g_null_window.open = false;
+  g_null_window.mouse_grabbed = false;
+}
+
+Events handle_events() {
+  Events found;
+  found.close_requested = g_null_window.close_requested;
+  g_null_window.close_requested = false;
+  return found;
+}
+
+bool active() {
+  return g_null_window.open && g_null_window.active;
+}
+
+bool restore_if_lost() {
+  return g_null_window.restorable;
+}
+
+void show(const Surface& picture) {
+  ++g_null_window.presents;
+  if (g_null_window.on_show) g_null_window.on_show(picture);
+}
+
+std::chrono::microseconds refresh_period() {
+  return std::chrono::microseconds::zero();  // nothing is displayed: no pacing
+}
+
+MouseReport take_mouse_input() {
+  const MouseReport report = g_null_window.mouse;
+  g_null_window.mouse = MouseReport{};
+  return report;
+}
+
+void grab_mouse(bool take) {
+  g_null_window.mouse_grabbed = take;
+}
+
+bool read_keys(std::array<bool, 256>* down) {
+  if (!g_null_window.keys_readable) return false;
+  *down = g_null_window.keys;
+  return true;
+}
+
+}  // namespace plimko::window

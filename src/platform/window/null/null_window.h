@@ -1,0 +1,39 @@
+// The null window layer: no window, nothing shown, and every question
+// answered from this record. Programs linked with it (tests, benchmarks,
+// headless tools) read what was presented and script the input by writing
+// the record.
+#pragma once
+
+#include <array>
+
+#include "core/images/surface.h"
+#include "window/window.h"
+
+namespace plimko::window::null {
+
+struct NullWindow {
+  // What the layer answers.
+  bool can_start = true;   // start() succeeds
+  bool can_open = true;    // open() succeeds
+  bool active = true;      // the "window" is in front
+  bool restorable = true;  // lost pixels can be taken again
+  bool keys_readable = true;
+  std::array<bool, 256> keys{};  // held keys, by scan code
+  MouseReport mouse;             // handed over at the next take_mouse_input()
+  bool close_requested = false;  // reported, and cleared, at the next handle_events()
+
+  // What it was told.
+  bool started = false;
+  bool open = false;
+  OpenRequest opened;  // the last open request (its title not kept)
+  bool mouse_grabbed = false;
+  int presents = 0;
+  // Called with every picture shown, when set.
+  void (*on_show)(const Surface& picture) = nullptr;
+};
+
+// The one record; reset_null_window() puts back its defaults.
+NullWindow& null_window();
+void reset_null_window();
+
+}  // namespace plimko::window::null

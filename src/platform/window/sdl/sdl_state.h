@@ -1,0 +1,60 @@
+// The SDL window layer's own state, shared by its files: the window, how the
+// picture sits on it, and the mouse input waiting for the core to ask.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <vector>
+
+#include "core/display/letterbox.h"
+#include "core/images/surface.h"
+#include "window/window.h"
+
+namespace plimko::window::sdl {
+
+struct State {
+  bool video = false;  // SDL's video subsystem is up
+  SDL_Window* window = nullptr;
+  bool full_screen = true;
+  int width = 0, height = 0;  // the picture's
+  bool focused = true;        // the window has just taken the screen
+  bool minimised = false;
+  std::chrono::microseconds period{16667};  // the display's refresh period
+
+  // The window's own pixels, which SDL replaces when the window changes size,
+  // and how the picture sits on them. The bands around the picture are
+  // painted once per surface, so a frame only sends the picture rows that
+  // changed.
+  SDL_Surface* surface = nullptr;
+  int surface_width = 0, surface_height = 0, surface_pitch = 0;
+  bool surface_lost = true;
+  bool same_format = false;  // 32-bit 0x00RRGGBB like ours: scaled directly
+  core::Placement at;
+  bool send_whole = true;  // after a new surface or an expose
+  // What the window shows now, to find the rows a frame changes.
+  Surface shown;
+  std::vector<core::RowRun> runs;
+  std::vector<SDL_Rect> rects;
+  bool fullscreen_asked = false;
+
+  // Mouse input not yet asked for, and what is left of a picture pixel of
+  // motion in window pixels.
+  MouseReport mouse;
+  int motion_left_x = 0, motion_left_y = 0;
+};
+
+extern State g_state;
+
+// Takes the window's current pixels and paints them black; the picture goes
+// on them at the next show. False when SDL cannot give them.
+bool take_surface();
+
+// Adds a mouse event to the input waiting for the core.
+void add_mouse_event(const SDL_Event& event);
+
+// Test hook: makes the window's pixels count as lost every so many frames.
+void start_fault_injection();
+void inject_faults();
+
+}  // namespace plimko::window::sdl

@@ -1,0 +1,194 @@
+// The window over SDL2: starting the video system, showing the window over
+// the whole screen or as an ordinary one, its events, and closing it.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "window/sdl/sdl_state.h"
+#include "window/window.h"
+
+namespace plimko::window {
+
+namespace sdl {
+
+State g_state;
+
+namespace {
+
+// SDL quietly falls back to drivers whose window nobody can see or click;
+// for this library that is no display, unless someone asked for it.
+bool invisible_driver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return true;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return false;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return !(asked && std::strstr(asked, driver));
+}
+
+// An ordinary window's size: the picture scaled by the largest whole number
+// that leaves a margin of the desktop free, never bigger than the desktop.
+void size_ordinary_window(int width, int height, const SDL_DisplayMode& desktop) {
+  const int room_w = desktop.w * 9 / 10, room_h = desktop.h * 9 / 10;
+  const int scale = std::max(1, std::min(room_w / width, room_h / height));
+  SDL_SetWindowSize(g_state.window, std::min(width * scale, desktop.w),
+                    std::min(height * scale, desktop.h));
+  SDL_SetWindowPosition(g_state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+}  // namespace
+}  // namespace sdl
+
+using sdl::g_state;
+
+bool start(std::string* error) {
+  if (g_state.window) return true;
+  // Ctrl+C and SIGTERM must end the process at once, not become a close
+  // request that a program may ignore.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The picture is scaled here, into the window's own pixels, so SDL need
+  // not load OpenGL to find out whether it could do that faster (users may
+  // still set SDL_FRAMEBUFFER_ACCELERATION=1).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Without a runtime directory no Wayland compositor can be reached, and
+  // probing for one prints a line of its own; try X only.
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  if (!std::getenv("SDL_VIDEODRIVER") && (!runtime_dir || !*runtime_dir))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("no display (") + SDL_GetError() + ")";
+    return false;
+  }
+  g_state.video = true;
+  if (sdl::invisible_driver()) {
+    *error = std::string("no display (only SDL's \"") + SDL_GetCurrentVideoDriver() +
+             "\" video driver, which nobody can see)";
+    close();
+    return false;
+  }
+  // Created over the whole screen: with no window manager, a later move
+  // might never take effect.
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode.w = 320, mode.h = 240;
+  g_state.window =
+      SDL_CreateWindow("", 0, 0, mode.w, mode.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  if (!g_state.window) {
+    *error = std::string("cannot create a window (") + SDL_GetError() + ")";
+    close();
+    return false;
+  }
+  return true;
+}
+
+bool open(const OpenRequest& request, std::string* error) {
+  if (!g_state.window) {
+    *error = "the window system has not been started";
+    return false;
+  }
+  g_state.width = request.width;
+  g_state.height = request.height;
+  g_state.full_screen = request.full_screen;
+  SDL_SetWindowTitle(g_state.window, request.title);
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(g_state.window);
+  const bool have_mode = SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0;
+  if (have_mode && mode.refresh_rate > 0)
+    g_state.period = std::chrono::microseconds(1000000 / mode.refresh_rate);
+  if (request.full_screen) {
+    // Today's screens offer no mode of the picture's size: take the whole
+    // screen at the desktop's own mode and scale the picture up instead.
+    if (have_mode) {
+      SDL_SetWindowPosition(g_state.window, 0, 0);
+      SDL_SetWindowSize(g_state.window, mode.w, mode.h);
+    }
+  } else {
+    SDL_SetWindowBordered(g_state.window, SDL_TRUE);
+    SDL_SetWindowResizable(g_state.window, SDL_TRUE);
+    if (have_mode) sdl::size_ordinary_window(request.width, request.height, mode);
+    g_state.fullscreen_asked = true;  // never asked
+  }
+  SDL_ShowWindow(g_state.window);
+  SDL_RaiseWindow(g_state.window);
+  if (request.full_screen) SDL_ShowCursor(SDL_DISABLE);
+  if (!sdl::take_surface() || SDL_UpdateWindowSurface(g_state.window) != 0) {
+    *error = std::string("cannot draw to the window (") + SDL_GetError() + ")";
+    return false;
+  }
+  g_state.send_whole = false;  // the black window is up
+  sdl::start_fault_injection();
+  return true;
+}
+
+void close() {
+  g_state.surface = nullptr;  // the window's own, freed with it
+  if (g_state.window) SDL_DestroyWindow(g_state.window);
+  g_state.window = nullptr;
+  if (g_state.video) {
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  SDL_Quit();
+  g_state = sdl::State{};
+}
+
+Events handle_events() {
+  Events found;
+  sdl::inject_faults();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            g_state.focused = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            g_state.focused = false;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            g_state.minimised = true;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SHOWN:
+            g_state.minimised = false;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            g_state.send_whole = true;  // the server lost what it showed
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            g_state.surface_lost = true;  // SDL makes a new surface for the new size
+            break;
+          case SDL_WINDOWEVENT_CLOSE:
+            found.close_requested = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_QUIT:
+        found.close_requested = true;
+        break;
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        sdl::add_mouse_event(e);
+        break;
+      default:
+        break;  // keys are read as a snapshot
+    }
+  }
+  return found;
+}
+
+bool active() {
+  return g_state.window && g_state.focused && !g_state.minimised;
+}
+
+std::chrono::microseconds refresh_period() {
+  return g_state.period;
+}
+
+}  // namespace plimko::window

@@ -1,0 +1,93 @@
+// The window boundary: everything a window layer provides to the software
+// core, and nothing else. Calls go one way: the core asks, the window layer
+// answers with data. A window layer never touches the core's state.
+//
+// Exactly one window layer is linked into a program:
+//   window/sdl/   a real window over SDL2 (X11, Wayland, Windows)
+//   window/null/  no window at all: everything succeeds, nothing is shown,
+//                 input is whatever its record holds (tests, benchmarks,
+//                 headless tools)
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string>
+
+#include "core/images/surface.h"
+
+namespace plimko::window {
+
+// How the picture goes on the screen.
+struct OpenRequest {
+  int width = 0;  // the picture's size, in picture pixels
+  int height = 0;
+  const char* title = "";
+  // Over the whole screen, borderless, pointer hidden; otherwise an ordinary
+  // window that can be moved, resized and closed.
+  bool full_screen = true;
+};
+
+// Mouse input since the core last asked: motion in picture pixels, summed,
+// and each button's last change. Bounded whatever arrives, so input nobody
+// asks for costs nothing.
+struct MouseReport {
+  static constexpr long long kMotionLimit = 1LL << 40;  // no sum can overflow
+  long long dx = 0, dy = 0;
+  std::array<int, 3> last_change{-1, -1, -1};  // buttons 1..3: -1 none, 0 release, 1 press
+
+  void add_motion(long long x, long long y) {
+    dx = std::clamp(dx + x, -kMotionLimit, kMotionLimit);
+    dy = std::clamp(dy + y, -kMotionLimit, kMotionLimit);
+  }
+  void add_button(int button, bool pressed) {
+    if (button >= 1 && button <= 3) last_change[button - 1] = pressed ? 1 : 0;
+  }
+};
+
+// What handling the waiting window events found.
+struct Events {
+  bool close_requested = false;  // close button, Alt+F4, the window manager
+};
+
+// Starts the window system and creates the window, hidden. False, with the
+// reason in `error`, when there is no display to show a window on.
+bool start(std::string* error);
+
+// Shows the window for a picture of request.width x request.height, cleared
+// to black. False, with the reason in `error`, when it cannot be shown.
+bool open(const OpenRequest& request, std::string* error);
+
+// Destroys the window, gives the pointer back and stops the window system.
+// Safe to call in any state, more than once.
+void close();
+
+// Handles every waiting window event. The program's only event handling.
+Events handle_events();
+
+// False while the window has lost focus, is minimised or was never opened.
+bool active();
+
+// Takes the window's pixels again when they were lost (a new size, a reset
+// of the device). False when it cannot, which leaves the display inactive.
+bool restore_if_lost();
+
+// Puts the finished picture on the screen. Returns once the display has it;
+// the core decides whether to wait for the next frame.
+void show(const Surface& picture);
+
+// The display's refresh period, or zero where nothing is displayed and so
+// nothing needs pacing.
+std::chrono::microseconds refresh_period();
+
+// The mouse input that arrived since the last call.
+MouseReport take_mouse_input();
+
+// Takes the mouse for the program (hidden, relative motion), or gives it back.
+void grab_mouse(bool take);
+
+// Fills down[code] for every key held, in keyboard scan-code numbering; false
+// when the keyboard cannot be read.
+bool read_keys(std::array<bool, 256>* down);
+
+}  // namespace plimko::window
