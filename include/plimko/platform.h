@@ -39,6 +39,7 @@ int begin_drawing(Target target);
 void end_drawing();
 int32_t read_pixel(int x, int y);
 int draw_text(int x, int y, const std::string& text, int32_t colour);
+int fill_rect(int x, int y, int width, int height, int32_t colour);
 int fill_circle(int x, int y, int radius, int32_t colour);
 int32_t make_colour(int red, int green, int blue);
 std::string number_text(int32_t value);

@@ -23,6 +23,7 @@ TEST_F(Drawing, NothingDrawsWithoutAnOpenDrawing) {
   EXPECT_EQ(read_pixel(0, 0), -1);
   EXPECT_EQ(draw_text(0, 0, "1", 0xFFFFFF), 0);
   EXPECT_EQ(fill_circle(5, 5, 2, 0xFFFFFF), 0);
+  EXPECT_EQ(fill_rect(0, 0, 4, 4, 0xFFFFFF), 0);
   end_drawing();  // harmless with nothing open
   for (uint32_t p : screen().pixels) ASSERT_EQ(p, 0u);
 }
@@ -34,6 +35,37 @@ TEST_F(Drawing, ReadPixelGivesColourValueAndMinusOneOutside) {
   for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {320, 0}, {0, 240}, {INT_MIN, INT_MAX}})
     EXPECT_EQ(read_pixel(x, y), -1) << x << "," << y;
   EXPECT_EQ(read_pixel(319, 239), 0);
+}
+
+// Rectangles cover [x, x + width) x [y, y + height), cut to the target;
+// empty and negative sizes draw nothing.
+TEST_F(Drawing, FillRectCoversItsRectangleClippedToTheTarget) {
+  struct Case {
+    int x, y, w, h;
+    int x0, y0, x1, y1;  // the pixels expected to change, [x0, x1) x [y0, y1)
+  };
+  const Case cases[] = {
+      {10, 20, 3, 2, 10, 20, 13, 22},
+      {-5, -5, 7, 6, 0, 0, 2, 1},
+      {318, 238, 10, 10, 318, 238, 320, 240},
+      {5, 5, 0, 4, 0, 0, 0, 0},
+      {5, 5, -3, 4, 0, 0, 0, 0},
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 0, 0, 0},
+      {INT_MIN, 0, INT_MAX, 1, 0, 0, 0, 0},
+      {-1, 100, INT_MAX, 1, 0, 100, 320, 101},
+  };
+  for (const Case& c : cases) {
+    std::fill(screen().pixels.begin(), screen().pixels.end(), 0u);
+    ASSERT_EQ(begin_drawing(screen_target()), 1);
+    EXPECT_EQ(fill_rect(c.x, c.y, c.w, c.h, make_colour(0x12, 0x34, 0x56)), 1);
+    end_drawing();
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+        ASSERT_EQ(screen().row(y)[x], inside ? 0x123456u : 0u)
+            << "rect " << c.x << "," << c.y << " " << c.w << "x" << c.h << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST_F(Drawing, OnlyOneDrawingIsOpenAtATime) {

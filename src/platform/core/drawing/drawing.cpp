@@ -149,6 +149,19 @@ int draw_text(int x, int y, const std::string& text, int32_t colour) {
   return 1;
 }
 
+int fill_rect(int x, int y, int width, int height, int32_t colour) {
+  if (!current_drawing().open) return 0;
+  Surface* s = current_drawing().surface;
+  const uint32_t ink = pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
+  const long long x0 = std::max<long long>(x, 0);
+  const long long y0 = std::max<long long>(y, 0);
+  const long long x1 = std::min<long long>(static_cast<long long>(x) + width, s->width);
+  const long long y1 = std::min<long long>(static_cast<long long>(y) + height, s->height);
+  for (long long py = y0; py < y1 && x0 < x1; ++py)
+    fill_pixels(s->row(static_cast<int>(py)) + x0, static_cast<size_t>(x1 - x0), ink);
+  return 1;
+}
+
 int fill_circle(int x, int y, int radius, int32_t colour) {
   if (!current_drawing().open) return 0;
   if (radius < 0) return 0;
