@@ -24,6 +24,8 @@ struct Target {
 int load_sprite(int slot, const char* path);
 int set_sprite_key_colour(int slot, int32_t colour);
 int set_sprite_clip(int slot, int x, int y, int width, int height);
+int sprite_width(int slot);
+int sprite_height(int slot);
 Target sprite_target(int slot);
 int draw_sprite(int slot, int x, int y);
 int draw_sprite_keyed(int slot, int x, int y);

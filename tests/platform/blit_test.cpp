@@ -77,7 +77,7 @@ TEST(Blit, NothingIsDrawnWithoutABackBuffer) {
   testing::put_sprite(0, 6, 5, pattern());
   EXPECT_EQ(draw_sprite(0, 0, 0), 0);
   EXPECT_EQ(draw_sprite_keyed(0, 0, 0), 0);
-  EXPECT_EQ(screen_target().kind, 0);
+  EXPECT_EQ(screen_target().kind, Target::kNone);
 }
 
 }  // namespace

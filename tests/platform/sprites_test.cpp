@@ -55,11 +55,20 @@ TEST_F(Sprites, EveryOperationOnAnEmptySlotReturnsZero) {
     EXPECT_EQ(set_sprite_clip(slot, 0, 0, 1, 1), 0);
     EXPECT_EQ(draw_sprite(slot, 0, 0), 0);
     EXPECT_EQ(draw_sprite_keyed(slot, 0, 0), 0);
-    EXPECT_EQ(sprite_target(slot).kind, 0);
+    EXPECT_EQ(sprite_target(slot).kind, Target::kNone);
     EXPECT_EQ(begin_drawing(sprite_target(slot)), 0);
+    EXPECT_EQ(sprite_width(slot), 0);
+    EXPECT_EQ(sprite_height(slot), 0);
   }
   // Nothing was drawn.
   for (uint32_t p : core::back_buffer().pixels) ASSERT_EQ(p, 0u);
+}
+
+TEST_F(Sprites, SizeIsTheWholeImageWhateverTheClip) {
+  put_sprite(3, 5, 2, std::vector<uint32_t>(10, 0x123456));
+  set_sprite_clip(3, 1, 1, 2, 1);
+  EXPECT_EQ(sprite_width(3), 5);
+  EXPECT_EQ(sprite_height(3), 2);
 }
 
 TEST_F(Sprites, KeyColourUsesLow24BitsAndNeverChangesPixels) {

@@ -87,6 +87,16 @@ int set_sprite_key_colour(int slot, int32_t colour) {
   return 1;
 }
 
+int sprite_width(int slot) {
+  const core::Sprite* s = core::sprite_at(slot);
+  return s ? s->image.width : 0;
+}
+
+int sprite_height(int slot) {
+  const core::Sprite* s = core::sprite_at(slot);
+  return s ? s->image.height : 0;
+}
+
 int set_sprite_clip(int slot, int x, int y, int width, int height) {
   core::Sprite* s = core::sprite_at(slot);
   if (!s) return 0;
