@@ -1,0 +1,146 @@
+// Opening, presenting and closing the display, on the null window layer:
+// what the core decides before and after asking the window.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/core_state.h"
+#include "plimko/platform.h"
+#include "test_support.h"
+#include "window/null/null_window.h"
+
+namespace plimko {
+namespace {
+
+using window::null::null_window;
+
+class Display : public ::testing::Test {
+ protected:
+  void SetUp() override { fresh(); }
+  void TearDown() override { fresh(); }
+  static void fresh() {
+    core::reset();
+    window::null::reset_null_window();
+    null_window().on_show = [](const Surface& picture) { shown_ = picture; };
+    shown_ = Surface{};
+  }
+  static Surface shown_;
+};
+Surface Display::shown_;
+
+TEST_F(Display, WithoutAWindowSystemNothingOpensAndTheReasonIsKept) {
+  null_window().can_start = false;
+  EXPECT_EQ(start_sprites(), 0);
+  EXPECT_EQ(open_display(320, 240, 32, ""), 0);
+  EXPECT_EQ(std::string(display_error()), "no display (the null window layer was told so)");
+  EXPECT_EQ(present_frame(), 0);
+  EXPECT_EQ(screen_target().kind, Target::kNone);
+}
+
+TEST_F(Display, RefusesSizesAndDepthsItCannotShow) {
+  ASSERT_EQ(start_sprites(), 1);
+  for (auto [w, h, depth] :
+       {std::tuple{320, 240, 16}, {0, 240, 32}, {320, -1, 32}, {kMaxImageSide + 1, 240, 32}}) {
+    EXPECT_EQ(open_display(w, h, depth, ""), 0) << w << "x" << h << "x" << depth;
+    EXPECT_EQ(std::string(display_error()), "unsupported display size or depth");
+  }
+  EXPECT_FALSE(null_window().open);
+}
+
+TEST_F(Display, FullScreenOrWindowedPictureStartsBlack) {
+  ASSERT_EQ(start_sprites(), 1);
+  ASSERT_EQ(open_display(320, 240, 32, "title"), 1);
+  EXPECT_TRUE(null_window().opened.full_screen);
+  EXPECT_EQ(null_window().opened.width, 320);
+  ASSERT_EQ(open_window(100, 50, 32, nullptr), 1);
+  EXPECT_FALSE(null_window().opened.full_screen);
+  ASSERT_EQ(begin_drawing(screen_target()), 1);
+  EXPECT_EQ(read_pixel(99, 49), 0);
+  EXPECT_EQ(read_pixel(100, 0), -1);
+  end_drawing();
+}
+
+TEST_F(Display, OpeningAgainReplacesThePictureAndKeepsTheSprites) {
+  ASSERT_EQ(start_sprites(), 1);
+  ASSERT_EQ(open_display(320, 240, 32, ""), 1);
+  testing::put_sprite(2, 2, 1, {0x112233, 0x445566});
+  ASSERT_EQ(begin_drawing(screen_target()), 1);
+  fill_rect(0, 0, 10, 10, make_colour(255, 255, 255));
+  end_drawing();
+  ASSERT_EQ(open_window(40, 30, 32, ""), 1);
+  EXPECT_EQ(sprite_width(2), 2);
+  ASSERT_EQ(begin_drawing(screen_target()), 1);
+  EXPECT_EQ(read_pixel(0, 0), 0);
+  EXPECT_EQ(read_pixel(39, 29), 0);
+  EXPECT_EQ(read_pixel(40, 0), -1);
+  end_drawing();
+}
+
+TEST_F(Display, PresentShowsTheBackBufferOnlyWhileActiveAndRestorable) {
+  ASSERT_EQ(start_sprites(), 1);
+  EXPECT_EQ(present_frame(), 0);  // not open yet
+  ASSERT_EQ(open_display(8, 4, 32, ""), 1);
+  ASSERT_EQ(begin_drawing(screen_target()), 1);
+  fill_rect(1, 1, 1, 1, make_colour(1, 2, 3));
+  end_drawing();
+
+  EXPECT_EQ(present_frame(), 1);
+  ASSERT_EQ(shown_.width, 8);
+  EXPECT_EQ(colour_from_pixel(shown_.row(1)[1]), make_colour(1, 2, 3));
+
+  null_window().active = false;
+  EXPECT_EQ(present_frame(), 0);
+  null_window().active = true;
+  null_window().restorable = false;
+  EXPECT_EQ(present_frame(), 0);
+  EXPECT_EQ(null_window().presents, 1);
+}
+
+TEST_F(Display, CloseRequestsAreReportedNeverActedOn) {
+  ASSERT_EQ(start_sprites(), 1);
+  ASSERT_EQ(open_window(8, 4, 32, ""), 1);
+  EXPECT_EQ(present_frame(), 1);
+  EXPECT_EQ(close_requested(), 0);
+  null_window().close_requested = true;
+  EXPECT_EQ(present_frame(), 1);  // still shown: the program decides
+  EXPECT_EQ(close_requested(), 1);
+  EXPECT_EQ(present_frame(), 1);
+  EXPECT_EQ(close_requested(), 1) << "a request stays until the display closes";
+  close_display();
+  EXPECT_EQ(close_requested(), 0);
+}
+
+TEST_F(Display, ClosingFreesEverythingAndEndsAnOpenDrawing) {
+  ASSERT_EQ(start_sprites(), 1);
+  ASSERT_EQ(open_display(8, 4, 32, ""), 1);
+  testing::put_sprite(0, 1, 1, {0x010203});
+  ASSERT_EQ(begin_drawing(screen_target()), 1);
+  close_display();
+  EXPECT_EQ(read_pixel(0, 0), -1);
+  EXPECT_EQ(sprite_width(0), 0);
+  EXPECT_EQ(screen_target().kind, Target::kNone);
+  EXPECT_FALSE(null_window().open);
+  EXPECT_EQ(present_frame(), 0);
+  // The window system can be started and the display opened again.
+  ASSERT_EQ(start_sprites(), 1);
+  EXPECT_EQ(open_display(8, 4, 32, ""), 1);
+}
+
+TEST_F(Display, ResetForgetsEverythingAProcessBuildsUp) {
+  ASSERT_EQ(start_sprites(), 1);
+  ASSERT_EQ(open_display(8, 4, 32, ""), 1);
+  start_bmp_decoder();
+  testing::put_sprite(0, 1, 1, {0x010203});
+  null_window().keys[200] = true;
+  poll_keyboard();
+  ASSERT_EQ(key_held(200), 128);
+  core::reset();
+  EXPECT_FALSE(core::back_buffer_open());
+  EXPECT_EQ(sprite_width(0), 0);
+  EXPECT_EQ(key_held(200), 0);
+  EXPECT_TRUE(core::CORE.decoders.empty());
+  EXPECT_EQ(mouse_x(), 0);
+}
+
+}  // namespace
+}  // namespace plimko
