@@ -11,9 +11,6 @@
 namespace plimko::window::sdl {
 namespace {
 
-int g_reset_every = 0;
-int g_frames_to_reset = 0;
-
 void lose_surface() {
   if (!g_state.surface) return;
   if (SDL_MUSTLOCK(g_state.surface) && SDL_LockSurface(g_state.surface) != 0) return;
@@ -25,14 +22,14 @@ void lose_surface() {
 }  // namespace
 
 void start_fault_injection() {
-  g_reset_every = g_frames_to_reset = 0;
+  g_state.reset_every = g_state.frames_to_reset = 0;
   if (const char* every = std::getenv("PLIMKO_TEST_RESET_EVERY"))
-    g_reset_every = g_frames_to_reset = std::max(0, std::atoi(every));
+    g_state.reset_every = g_state.frames_to_reset = std::max(0, std::atoi(every));
 }
 
 void inject_faults() {
-  if (g_reset_every > 0 && --g_frames_to_reset <= 0) {
-    g_frames_to_reset = g_reset_every;
+  if (g_state.reset_every > 0 && --g_state.frames_to_reset <= 0) {
+    g_state.frames_to_reset = g_state.reset_every;
     lose_surface();
   }
 }

@@ -42,6 +42,9 @@ struct State {
   // motion in window pixels.
   MouseReport mouse;
   int motion_left_x = 0, motion_left_y = 0;
+
+  // The test hook's countdown (sdl_fault_injection.cpp); 0 when off.
+  int reset_every = 0, frames_to_reset = 0;
 };
 
 extern State g_state;
