@@ -37,8 +37,9 @@ struct MouseReport {
   std::array<int, 3> last_change{-1, -1, -1};  // buttons 1..3: -1 none, 0 release, 1 press
 
   void add_motion(long long x, long long y) {
-    dx = std::clamp(dx + x, -kMotionLimit, kMotionLimit);
-    dy = std::clamp(dy + y, -kMotionLimit, kMotionLimit);
+    // Each part is clamped first, so the sum cannot overflow either.
+    dx = std::clamp(dx + std::clamp(x, -kMotionLimit, kMotionLimit), -kMotionLimit, kMotionLimit);
+    dy = std::clamp(dy + std::clamp(y, -kMotionLimit, kMotionLimit), -kMotionLimit, kMotionLimit);
   }
   void add_button(int button, bool pressed) {
     if (button >= 1 && button <= 3) last_change[button - 1] = pressed ? 1 : 0;

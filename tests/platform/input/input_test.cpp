@@ -1,0 +1,128 @@
+// The mouse and keyboard polls over the null window layer: what a program
+// sees through mouse_*, key_held and the grab, poll by poll.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "core/core_state.h"
+#include "plimko/platform.h"
+#include "window/null/null_window.h"
+
+namespace plimko {
+namespace {
+
+using window::null::null_window;
+
+class Input : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::reset();
+    window::null::reset_null_window();
+    start_sprites();
+    start_mouse();
+    start_keyboard();
+    ASSERT_EQ(open_display(320, 240, 32, ""), 1);
+  }
+  void TearDown() override {
+    close_display();
+    core::reset();
+  }
+};
+
+TEST_F(Input, FirstPollTakesTheMouseAndDropsWhatCameBefore) {
+  null_window().mouse.add_motion(50, 50);
+  null_window().mouse.add_button(1, true);
+  EXPECT_EQ(poll_mouse(), 1);
+  EXPECT_TRUE(null_window().mouse_grabbed);
+  EXPECT_EQ(mouse_x(), 0);
+  EXPECT_EQ(mouse_button(1), 0);
+  null_window().mouse.add_motion(50, 60);
+  poll_mouse();
+  EXPECT_EQ(mouse_x(), 50);
+  EXPECT_EQ(mouse_y(), 60);
+}
+
+TEST_F(Input, PositionStaysOnThePictureWhateverTheMotion) {
+  poll_mouse();
+  const struct {
+    long long dx, dy;
+    int x, y;
+  } steps[] = {{-5, -5, 0, 0},
+               {1000, 1000, 319, 239},
+               {-1, 0, 317, 239},
+               {LLONG_MAX, 0, 319, 239},
+               {INT_MIN, INT_MIN, 0, 0}};
+  for (const auto& s : steps) {
+    null_window().mouse.add_motion(s.dx, s.dy);
+    null_window().mouse.add_motion(s.dx, s.dy);  // twice: the sum must not overflow
+    poll_mouse();
+    EXPECT_EQ(mouse_x(), s.x) << s.dx;
+    EXPECT_EQ(mouse_y(), s.y) << s.dy;
+  }
+}
+
+TEST_F(Input, ButtonsShowTheirLastChangeUpToThePoll) {
+  EXPECT_EQ(mouse_button(1), 0);  // before any poll
+  poll_mouse();
+  null_window().mouse.add_button(2, true);
+  poll_mouse();
+  EXPECT_EQ(mouse_button(2), 1);
+  poll_mouse();
+  EXPECT_EQ(mouse_button(2), 1) << "held until released";
+  null_window().mouse.add_button(1, true);
+  null_window().mouse.add_button(1, false);
+  poll_mouse();
+  EXPECT_EQ(mouse_button(1), 0) << "pressed and released between two polls";
+  for (int n : {0, 4, -1}) EXPECT_EQ(mouse_button(n), 0);
+}
+
+TEST_F(Input, InactiveDisplayChangesNothingAndGivesTheMouseBack) {
+  poll_mouse();
+  null_window().mouse.add_motion(10, 10);
+  poll_mouse();
+  null_window().active = false;
+  null_window().mouse.add_motion(30, 30);
+  null_window().mouse.add_button(1, true);
+  EXPECT_EQ(poll_mouse(), 0);
+  EXPECT_FALSE(null_window().mouse_grabbed);
+  EXPECT_EQ(mouse_x(), 10);
+  EXPECT_EQ(mouse_button(1), 0);
+  null_window().active = true;
+  poll_mouse();  // takes it again; what came while away is not the program's
+  EXPECT_TRUE(null_window().mouse_grabbed);
+  poll_mouse();
+  EXPECT_EQ(mouse_x(), 10);
+}
+
+TEST_F(Input, KeysRead128WhileHeldAndNothingWhileTheKeyboardIsNotReady) {
+  null_window().keys[200] = true;
+  EXPECT_EQ(key_held(200), 0) << "before the first snapshot";
+  EXPECT_EQ(poll_keyboard(), 1);
+  EXPECT_EQ(key_held(200), 128);
+  EXPECT_EQ(key_held(203), 0);
+  for (int code : {-1, 256, INT_MIN}) EXPECT_EQ(key_held(code), 0);
+
+  null_window().active = false;
+  EXPECT_EQ(poll_keyboard(), 0);
+  EXPECT_EQ(key_held(200), 0);
+  null_window().active = true;
+  null_window().keys_readable = false;
+  EXPECT_EQ(poll_keyboard(), 0);
+  EXPECT_EQ(key_held(200), 0);
+  null_window().keys_readable = true;
+  EXPECT_EQ(poll_keyboard(), 1);
+  EXPECT_EQ(key_held(200), 128);
+}
+
+TEST_F(Input, ReleasingGivesTheMouseBackAndForgetsTheKeys) {
+  poll_mouse();
+  null_window().keys[1] = true;
+  poll_keyboard();
+  release_mouse();
+  release_keyboard();
+  EXPECT_FALSE(null_window().mouse_grabbed);
+  EXPECT_EQ(key_held(1), 0);
+}
+
+}  // namespace
+}  // namespace plimko
