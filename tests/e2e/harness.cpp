@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -275,45 +274,31 @@ struct XServer::Connection {
 XServer::XServer(int width, int height, const std::filesystem::path& log, int depth)
     : width_(width), height_(height), connection_(std::make_unique<Connection>()) {
   XSetErrorHandler(ignore_x_errors);
-  // Xvfb picks a free display number itself and writes it to the pipe once it
-  // accepts connections, so parallel servers never race for a number.
-  for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const int write_end = fcntl(fds[1], F_DUPFD, 10);  // without close-on-exec
-    close(fds[1]);
-    Launch launch;
-    launch.argv = {
-        "Xvfb",
-        "-displayfd",
-        std::to_string(write_end),
-        "-screen",
-        "0",
-        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
-        "-nolisten",
-        "tcp"};
-    launch.err = log;
-    launch.keep_fd = write_end;
-    process_ = std::make_unique<Child>(launch);
-    close(write_end);
-
-    std::string number;
-    const auto deadline = Clock::now() + Millis(15000);
-    while (Clock::now() < deadline) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1) break;  // the server ended
-      if (c == '\n') {
-        display_ = ":" + number;
-        break;
-      }
-      number += c;
-    }
-    close(fds[0]);
-    if (display_.empty()) process_->stop();
+  // The scripts' start-up, so that there is only one: Xvfb picks a free
+  // display number, failures are retried, and "DISPLAY PID" comes once the
+  // server accepts connections. The helper stays the server's parent, so
+  // stopping its process group ends both.
+  const TempDir scratch;
+  const std::filesystem::path ready = scratch.path() / "ready";
+  const std::string screen =
+      std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+  Launch launch;
+  launch.argv = {PLIMKO_START_XVFB, screen};
+  launch.out = ready;
+  launch.err = log;
+  process_ = std::make_unique<Child>(launch);
+  std::string line;
+  wait_until(
+      [&] {
+        line = read_text(ready);
+        return line.find('\n') != std::string::npos || !process_->running();
+      },
+      Millis(60000), Millis(10));
+  std::istringstream(line) >> display_;
+  if (display_.empty() || display_[0] != ':') {
+    process_->stop();
+    throw std::runtime_error("Xvfb did not start; see " + log.string());
   }
-  if (display_.empty()) throw std::runtime_error("Xvfb did not start; see " + log.string());
   const bool connected =
       wait_until([&] { return (connection_->dpy = XOpenDisplay(display_.c_str())) != nullptr; },
                  Millis(10000), Millis(50));
