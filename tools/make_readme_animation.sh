@@ -4,11 +4,13 @@
 # and a walk left, at twice the size, looping.
 #
 # Usage: tools/make_readme_animation.sh [plimko binary]
-# Without a binary it builds with scripts/build first. Needs Xvfb and xdotool
-# (scripts/build installs them) and ImageMagick, installed here if missing.
+# Without a binary it builds with scripts/build first. Needs Xvfb, xdotool
+# and ImageMagick, installed here if missing (Debian 12, as root).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source scripts/lib/packages.sh
+source scripts/lib/xvfb.sh
 
 if [ $# -ge 1 ]; then
   plimko=$(realpath "$1")
@@ -17,15 +19,7 @@ else
   plimko="$root/build/plimko"
 fi
 
-if ! command -v import >/dev/null 2>&1 || ! command -v convert >/dev/null 2>&1; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "make_readme_animation: run as root to install imagemagick" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends imagemagick
-fi
+ensure_packages imagemagick xvfb xdotool
 
 # On a busy machine the demo would lose its pace and the screenshots would
 # come seldom, so root runs the server, the demo and import ahead of the rest.
@@ -33,11 +27,10 @@ boost=()
 if [ "$(id -u)" -eq 0 ]; then boost=(nice -n -15); fi
 
 work=$(mktemp -d)
-xvfb_pid=""
 plimko_pid=""
 import_pid=""
 cleanup() {
-  for pid in $import_pid $plimko_pid $xvfb_pid; do
+  for pid in $import_pid $plimko_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -56,17 +49,8 @@ wait_for() {
   return 1
 }
 
-# Xvfb picks a free display number and writes it once it accepts clients.
-"${boost[@]}" Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp \
-  3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display_ready() { grep -q '^[0-9][0-9]*$' "$work/display"; }
-wait_for 100 display_ready || {
-  echo "make_readme_animation: Xvfb did not start" >&2
-  exit 1
-}
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
+start_xvfb 320x240x24
+if ((${#boost[@]})); then renice -n -15 -p "$XVFB_PID" >/dev/null; fi
 
 (cd assets && exec "${boost[@]}" "$plimko") 2>"$work/plimko.log" &
 plimko_pid=$!
