@@ -1,6 +1,197 @@
-// The flat platform API the demo is written against: display, sprites, 2D
-// drawing and input. Every operation reports failure by returning 0 and
-// never prints anything.
+// plimko/platform.h -- the plimko platform library: a 2D display, sprite,
+// drawing and input layer. This header is its whole public interface and its
+// manual.
+//
+// =============================================================================
+// WHAT IT IS
+// =============================================================================
+//
+// A software core that owns every pixel -- the picture you draw on (the "back
+// buffer"), every sprite image, the text font, the mouse and keyboard state --
+// in ordinary memory, over a thin window layer that only puts the finished
+// picture on the screen and reports input:
+//
+//   plimko::platform        the window layer over SDL2: a full-screen or an
+//                           ordinary window on X11, Wayland or Windows
+//   plimko::platform_null   no window at all: every open succeeds, nothing is
+//                           shown, no input arrives (tests, benchmarks,
+//                           headless tools)
+//
+// Both libraries offer exactly the operations below and behave the same except
+// for what reaches a screen.
+//
+// Where things are (paths from the project root):
+//   include/plimko/platform.h       this manual
+//   src/platform/core/images/       decoders (BMP, PNG, JPEG), loading
+//   src/platform/core/drawing/      sprites, sprite draws, 2D drawing, font
+//   src/platform/core/input/        mouse and keyboard polls, scan codes
+//   src/platform/core/display/      opening, presenting, pacing, scaling
+//   src/platform/core/core_state.h  all of the core's state, in one record
+//   src/platform/window/window.h    what a window layer provides
+//   src/platform/window/sdl/        ... over SDL2
+//   src/platform/window/null/       ... with no window
+//   src/app/demo.cpp                a whole program's start-up and shutdown
+// Each group of declarations below names the file that implements it.
+//
+// =============================================================================
+// LINKING
+// =============================================================================
+//
+// In CMake, from this project or after `find_package(plimko)`:
+//
+//   target_link_libraries(my_program PRIVATE plimko::platform)       // SDL2
+//   target_link_libraries(my_tests PRIVATE plimko::platform_null)    // none
+//
+// With pkg-config the packages are `plimko` and `plimko-null`. Either way you
+// also get libpng, libjpeg (and SDL2 for plimko::platform). Include it as
+// <plimko/platform.h>; everything is in namespace plimko.
+//
+// =============================================================================
+// STEP BY STEP
+// =============================================================================
+//
+// 1. Start the services, in this order:
+//
+//      start_bmp_decoder();   // BMP files can be loaded
+//      start_sprites();       // the window system and the (hidden) window
+//      start_mouse();         // mouse at (0, 0), buttons up, not yet taken
+//      start_keyboard();      // no key held
+//
+//    Of these only start_sprites fails in practice (no display to show a
+//    window on); its reason is in display_error(). Text, images and 2D
+//    drawing need no start-up.
+//
+// 2. Open the display: open_display(width, height, 32, title) takes the whole
+//    screen; open_window(width, height, 32, title) opens an ordinary window
+//    that can be moved, resized and closed. Either way you draw on a picture of
+//    width x height pixels, black at first, which the window shows scaled up
+//    by the largest whole number that fits, centred. On 0, display_error()
+//    says why, in a line fit to print before giving up.
+//
+// 3. Enable the other decoders you want: enable_png_decoder(),
+//    enable_jpeg_decoder(). Decoders are tried in the order enabled.
+//
+// 4. Load images into sprite slots: load_sprite(slot, path) (needs the open
+//    display), then set_sprite_key_colour(slot, colour) to choose the colour
+//    that keyed draws leave out, and set_sprite_clip(slot, x, y, w, h) to
+//    choose the part of the image that draws show (a frame of a sheet).
+//
+// 5. Loop, once per frame:
+//      - poll_mouse() and poll_keyboard(), then read mouse_x(), mouse_y(),
+//        mouse_button(n) and key_held(code);
+//      - draw_sprite / draw_sprite_keyed onto the picture;
+//      - begin_drawing(screen_target()) ... draw_text, fill_rect,
+//        fill_circle, read_pixel ... end_drawing();
+//      - present_frame(), which shows the picture and paces the loop to the
+//        display's refresh rate.
+//    Sprite draws and drawing operations land on the picture in the order they
+//    are called; nothing clears it between frames.
+//    The platform never closes anything by itself: when the user asks the
+//    window to close (close button, Alt+F4), close_requested() turns 1, and a
+//    program that honours such requests checks it and shuts down.
+//
+// 6. Shut down, in this order:
+//
+//      release_mouse();       // the pointer goes back to the system
+//      release_keyboard();
+//      close_display();       // sprites, picture and window freed
+//      release_images();      // decoders forgotten
+//
+// A whole small program:
+//
+//   #include <plimko/platform.h>
+//   #include <cstdio>
+//   using namespace plimko;
+//
+//   int main() {
+//     start_bmp_decoder();
+//     start_sprites();
+//     start_mouse();
+//     start_keyboard();
+//     if (!open_window(320, 240, 32, "hello")) {
+//       std::fprintf(stderr, "cannot open the display: %s\n", display_error());
+//       return 1;
+//     }
+//     enable_png_decoder();
+//     load_sprite(0, "hero.png");  // 0 if it is missing: slot 0 stays empty
+//     set_sprite_key_colour(0, make_colour(255, 0, 255));  // magenta: see-through
+//     int x = 0;
+//     while (!close_requested() && !key_held(1)) {  // 1 = Escape
+//       poll_mouse();
+//       poll_keyboard();
+//       if (key_held(205)) ++x;  // 205 = Right arrow
+//       if (begin_drawing(screen_target())) {
+//         fill_rect(0, 0, 320, 240, make_colour(0, 0, 64));
+//         end_drawing();
+//       }
+//       draw_sprite_keyed(0, x, 100);
+//       if (begin_drawing(screen_target())) {
+//         draw_text(4, 4, number_text(mouse_x()), make_colour(255, 255, 255));
+//         end_drawing();
+//       }
+//       present_frame();
+//     }
+//     release_mouse();
+//     release_keyboard();
+//     close_display();
+//     release_images();
+//   }
+//
+// =============================================================================
+// CONVENTIONS
+// =============================================================================
+//
+// Results    Operations that can fail return int: non-zero (1) on success,
+//            0 on failure. Nothing here prints, throws or ends the process,
+//            and any argument -- a bad slot, a huge coordinate, a null path --
+//            gets a defined result.
+//
+// Colours    A colour value is red + 256*green + 65536*blue, 8 bits each,
+//            top byte 0: make_colour(255, 0, 0) == 255 is red, 16777215 is
+//            white. Operations that take a colour use its low 24 bits;
+//            read_pixel gives one back in the same form.
+//
+// Coordinates  Pixels, x to the right and y downwards from the top-left
+//            corner (0, 0). Screen coordinates are pixels of the picture you
+//            opened (its width x height), whatever size the window shows it
+//            at; the mouse position is in them too. Clip rectangles are in the
+//            sprite image's own pixels.
+//
+// Slots      Sprites live in slots 0 .. kSpriteSlots - 1. Any other slot
+//            behaves like an empty one.
+//
+// Key codes  Keys are named by their PC keyboard scan code (set 1, with the
+//            E0-prefixed keys at 128 + code), as DirectInput numbers them:
+//              1 Escape   28 Enter   57 Space   16 Q   30 A   44 Z
+//              200 Up   203 Left   205 Right   208 Down
+//              42 left Shift   29 left Ctrl   56 left Alt   59..68 F1..F10
+//            Codes are 0 .. 255; a key a standard PC keyboard lacks has none.
+//
+// Mouse buttons  1 left, 2 right, 3 middle.
+//
+// Images     BMP, PNG and JPEG, recognised by their first bytes whatever the
+//            file is called: BMP by "BM" and two zero words at offsets 6
+//            and 8, PNG by its 8-byte signature, JPEG by FF D8. Each side of
+//            an image (and of the picture) is 1 .. 16384 pixels; larger images
+//            are refused. PNG: 16-bit channels reduced to 8, palette and grey
+//            expanded, no gamma correction. JPEG: grey and CMYK converted.
+//            An image's own alpha is not used. A file whose header is accepted
+//            but whose pixel data is damaged or cut short still loads: the
+//            rows that could not be decoded are black (grey for a JPEG that
+//            just ends early, as libjpeg fills it out).
+//
+// Threads    Single-threaded: call everything from one thread. Nothing is
+//            locked and nothing calls you back.
+//
+// Active display  The display is active while it is open and its window is
+//            in front: focused and not minimised. While it is not,
+//            present_frame shows nothing and returns at once, poll_keyboard
+//            fails so every key reads as not held, and poll_mouse changes
+//            nothing and gives the mouse back to the system; the first poll
+//            after it is active again takes the mouse back. Sprites and the
+//            picture live in ordinary memory and are never lost.
+//
+// =============================================================================
 #pragma once
 
 #include <cstdint>
@@ -13,72 +204,258 @@ namespace plimko {
 inline constexpr int kSpriteSlots = 16;
 
 // A drawing target: the display's back buffer or a copy of a sprite's image.
-// A default-constructed target is "none".
+// A default-constructed target is "none". Get one from screen_target() or
+// sprite_target(slot) and hand it to begin_drawing.
 struct Target {
   enum Kind { kNone, kBackBuffer, kSprite };
   Kind kind = kNone;
   int slot = -1;  // for kSprite
 };
 
-// --- Sprites -------------------------------------------------------------
-int load_sprite(int slot, const char* path);
-int set_sprite_key_colour(int slot, int32_t colour);
-int set_sprite_clip(int slot, int x, int y, int width, int height);
-int sprite_width(int slot);
-int sprite_height(int slot);
-Target sprite_target(int slot);
-int draw_sprite(int slot, int x, int y);
-int draw_sprite_keyed(int slot, int x, int y);
+// =============================================================================
+// Services: started in this order, released in reverse
+//   start_bmp_decoder, release_images      src/platform/core/images/loader.cpp
+//   start_sprites, close_display           src/platform/core/display/display.cpp
+//                                          (+ display/back_buffer.cpp)
+//   start_/release_mouse, _keyboard        src/platform/core/input/input.cpp
+// =============================================================================
 
-// --- Decoders, tried in the order they were enabled ----------------------
+// Enables the BMP decoder (Windows and OS/2 files: 1, 2, 4, 8-bit palette, raw
+// or RLE; 16 and 32-bit with channel masks; 24-bit). 1; 0 only when memory
+// runs out. Enabling a decoder again keeps its first place in the order.
 int start_bmp_decoder();
+
+// Starts the window system and creates the window, hidden. 1, also when already
+// started; 0 when there is no display to show a window on, with the reason in
+// display_error(). Needed before open_display / open_window: once at start-up,
+// and again after each close_display.
+int start_sprites();
+
+// Resets the mouse: position (0, 0), every button up, not taken. Always 1.
+// The mouse is taken by the first poll_mouse, once the display is active.
+int start_mouse();
+
+// Resets the keyboard: every key reads as not held until a poll succeeds.
+// Always 1.
+int start_keyboard();
+
+// Gives the mouse back to the system (ordinary pointer motion) if a poll took
+// it. The position and buttons keep their values; the next
+// poll_mouse with the display active takes it again.
+void release_mouse();
+
+// Forgets the keys: key_held gives 0 for every key until a poll succeeds.
+void release_keyboard();
+
+// Ends any open drawing, frees every sprite and the picture, destroys the
+// window, gives the pointer back and stops the window system (start_sprites
+// again before the next open). Leaves decoders and input state alone. Safe in
+// any state, more than once. Call release_mouse first.
+void close_display();
+
+// Forgets the enabled decoders; sprites already loaded stay. load_sprite then
+// fails until a decoder is enabled again.
+void release_images();
+
+// =============================================================================
+// Display: opening, presenting, closing
+//   src/platform/core/display/display.cpp    open, present, close requests
+//   src/platform/core/display/back_buffer.cpp the picture
+//   src/platform/core/display/pacing.cpp      when present_frame sleeps
+//   src/platform/core/display/letterbox.cpp   scaling the picture to the window
+//   src/platform/window/sdl/, window/null/    the window layers beneath
+// =============================================================================
+
+// Opens the display over the whole screen: a borderless window at the desktop's
+// own mode, the picture scaled up by the largest whole number that fits and
+// centred on black, the pointer hidden. The picture is width x height pixels,
+// black. Needs start_sprites. depth must be 32; width and height 1 .. 16384;
+// title may be null. 1 on success, which also forgets a pending close request.
+// 0 when start_sprites has not succeeded since the last close_display, or the
+// size or depth is refused (nothing changes then); or when the window or the
+// memory for the picture cannot be had (no display is open afterwards, and if
+// the window failed, no sprites either). display_error() says why, except in
+// the first case, where it still holds start_sprites' reason.
+// Opening again while open replaces the picture (the new size, black) and
+// keeps the sprites.
+int open_display(int width, int height, int depth, const char* title);
+
+// The same as open_display, in an ordinary window that can be moved, resized
+// and closed, first sized to the picture times the largest whole number that
+// leaves a tenth of the desktop free. The pointer stays visible until a
+// poll_mouse takes it.
+int open_window(int width, int height, int depth, const char* title);
+
+// Why the last start_sprites, open_display or open_window failed, as one short
+// line ("the display has not been opened" before any attempt). Not cleared by
+// a success: read it only after a failure. Never null.
+const char* display_error();
+
+// Shows the finished picture and paces the loop. In this order: handles every
+// window event waiting (the program's only event handling, so call it every
+// frame); returns 0 at once while the display is not active; takes the
+// window's pixels again if they were lost (a resize, a device reset), returning
+// 0 while it cannot; shows the picture; then, where showing does not itself
+// wait for the display's refresh, sleeps to hold the loop to the refresh rate
+// (the null layer never waits). 1 when the picture was shown; 0 with no
+// display open.
+int present_frame();
+
+// 1 once present_frame has seen a request to close the window (its close
+// button, Alt+F4, the window manager), until the display is closed or opened
+// again; else 0. Nothing acts on it: the program decides.
+int close_requested();
+
+// =============================================================================
+// Images and sprites: loading, key colour, clip, sprite draws
+//   src/platform/core/images/loader.cpp       load_sprite, the decoder switches
+//   src/platform/core/images/{bmp,png,jpeg}_decoder.cpp  the formats
+//   src/platform/core/drawing/sprites.cpp     key colour, clip, sizes
+//   src/platform/core/drawing/blit.cpp        draw_sprite, draw_sprite_keyed
+//   src/platform/core/drawing/drawing.cpp     sprite_target
+// =============================================================================
+
+// Enable the PNG and JPEG decoders, tried after those enabled before. 1; 0
+// only when memory runs out. Enabling one again keeps its first place.
 int enable_png_decoder();
 int enable_jpeg_decoder();
 
-// --- 2D drawing ----------------------------------------------------------
+// Loads the image file at `path` (relative paths from the working directory)
+// into `slot`: the whole file is read and handed to the enabled decoders in
+// order; the first that recognises the content decodes it. Needs an open
+// display. The new sprite is exactly the image (pixel (0, 0) its top-left),
+// its clip the whole image, its key colour black (0). 1 on success, else 0:
+//   - bad slot, null path or no open display: nothing changes;
+//   - a file that cannot be opened (missing, unreadable, a directory, a FIFO
+//     or device, over 2 GiB): the slot is left as it was;
+//   - once the file has been read, the slot's old sprite is freed, so a file
+//     that no decoder accepts leaves the slot empty.
+int load_sprite(int slot, const char* path);
+
+// Makes every pixel of the sprite whose red, green and blue equal the colour's
+// low 24 bits exactly transparent for draw_sprite_keyed, and every other pixel
+// opaque, at once. Pixel colours never change, so a new key makes the old
+// key's pixels visible again. 1; 0 for an empty slot.
+int set_sprite_key_colour(int slot, int32_t colour);
+
+// Selects the rectangle of the image, in image pixels, that later draws show,
+// whatever the clip was before. All four -1 select the whole image. Otherwise
+// negative arguments count as 0, x and y are held to the image's width and
+// height, and width and height are cut to what is left right of x and below
+// y; a rectangle starting at or past the right or bottom edge shows nothing.
+// 1; 0 for an empty slot.
+int set_sprite_clip(int slot, int x, int y, int width, int height);
+
+// The width and height of the sprite's whole image, whatever its clip; 0 for
+// an empty slot.
+int sprite_width(int slot);
+int sprite_height(int slot);
+
+// A target for drawing on the sprite's image; none for an empty slot.
+// begin_drawing on it works on a copy of the whole image (the clip plays no
+// part); end_drawing writes the copy back and recomputes the transparency
+// from the key colour -- unless the slot has meanwhile been emptied or loaded
+// with an image of another size, in which case the copy is dropped.
+Target sprite_target(int slot);
+
+// Draws the sprite's clip onto the picture (whatever drawing is open), one
+// image pixel per screen pixel, its top-left corner at screen (x, y). Every
+// pixel is copied, key-coloured ones too. Cut at every edge, so any x and y
+// are fine. 1, also when nothing lands on the picture; 0 for an empty slot or
+// with no display open.
+int draw_sprite(int slot, int x, int y);
+
+// The same, except that pixels made transparent by the key colour leave the
+// picture as it was.
+int draw_sprite_keyed(int slot, int x, int y);
+
+// =============================================================================
+// Drawing: targets, pixel reads, text, rectangles, discs, colour and number
+// helpers
+//   src/platform/core/drawing/drawing.cpp    everything here
+//   src/platform/core/drawing/font_data.cpp  the built-in 8x16 font
+// =============================================================================
+
+// The picture as a drawing target, of the display's size; none when no
+// display is open. Drawing on it changes the picture directly.
 Target screen_target();
+
+// Opens drawing on the target: draw_text, fill_rect, fill_circle and
+// read_pixel act on it until end_drawing. 1 on success. 0, with no drawing
+// opened, for a none target, an empty sprite slot, no open display (for the
+// screen), too little memory for a sprite's copy, or while another drawing is
+// open (one at a time; that one stays open).
 int begin_drawing(Target target);
+
+// Closes the open drawing (a sprite target's copy goes back, see
+// sprite_target). Does nothing with no drawing open.
 void end_drawing();
+
+// The colour value of the target's pixel at (x, y). -1 (all bits set) for a
+// position outside the target or with no drawing open.
 int32_t read_pixel(int x, int y);
+
+// Draws the text in the built-in 8x16 font, the top-left corner of its first
+// character cell at (x, y): the glyphs in `colour` on an opaque black box of
+// 8 pixels per byte of text by 16. Bytes outside printable ASCII (32 .. 126)
+// are blank cells. Cut at the target's edges. 1; 0 with no drawing open.
 int draw_text(int x, int y, const std::string& text, int32_t colour);
+
+// Fills the pixels x .. x + width - 1 by y .. y + height - 1, cut to the
+// target; a width or height of 0 or less fills nothing. 1; 0 with no drawing
+// open.
 int fill_rect(int x, int y, int width, int height, int32_t colour);
+
+// Fills the disc of the pixels whose centres lie within radius + 1/2 of
+// (x, y): it touches all four sides of the square from (x - radius,
+// y - radius) to (x + radius, y + radius) inclusive and stays inside it;
+// radius 0 is one pixel, radius 2 a 5x5 square less its four corners. Cut to the target. 1; 0 with
+// no drawing open or for a negative radius.
 int fill_circle(int x, int y, int radius, int32_t colour);
+
+// The colour value red + 256*green + 65536*blue, each argument taken modulo
+// 256 (its low 8 bits).
 int32_t make_colour(int red, int green, int blue);
+
+// The signed decimal text of the value: "-" before a negative value, "0" for
+// zero, no leading zeros, spaces or digit grouping.
 std::string number_text(int32_t value);
 
-}  // namespace plimko
+// =============================================================================
+// Input: polled, never pushed. Only the polls change what the readers give.
+//   src/platform/core/input/input.cpp      the polls and readers
+//   src/platform/core/input/scancodes.cpp  keys to PC scan codes
+// =============================================================================
 
-namespace plimko {
-
-// --- Services, started in this order and released in reverse ---------------
-// Text handling, images and 2D drawing live in our own memory and need no
-// start-up; the BMP decoder above, the sprites (which create the hidden
-// window), the mouse and the keyboard do.
-int start_sprites();
-int start_mouse();
-int start_keyboard();
-void release_mouse();
-void release_keyboard();
-// Frees every sprite and the back buffer, closes the window and gives the
-// pointer back.
-void close_display();
-// Forgets the enabled decoders.
-void release_images();
-
-// --- Display ---------------------------------------------------------------
-int open_display(int width, int height, int depth, const char* title);
-int open_window(int width, int height, int depth, const char* title);
-int close_requested();
-// Why the last open_display failed, for the one line printed before giving up.
-const char* display_error();
-int present_frame();
-
-// --- Input -----------------------------------------------------------------
+// Reads the mouse. 0, changing nothing, while the display is not active (or
+// not open); the mouse is then given back to the system and the input waiting
+// is dropped. With the display active: the first poll after start_mouse,
+// release_mouse or an inactive spell takes the mouse for the program (pointer
+// hidden, relative motion), drops the input from before and changes nothing;
+// every later poll adds the motion since the previous one, in picture pixels,
+// to the position, holds it within 0 .. width - 1 and 0 .. height - 1, and
+// records each button's last change. 1 when the display was active.
 int poll_mouse();
+
+// The position the most recent poll recorded; (0, 0) before any. They do not
+// poll.
 int mouse_x();
 int mouse_y();
+
+// 1 when the last change of button n (1 left, 2 right, 3 middle) seen by the
+// polls so far was a press, else 0. A press and release that both fall
+// between two polls leave 0. 0 before the first poll and for any other n.
 int mouse_button(int n);
+
+// Takes a snapshot of the keys held. 1 on success; 0 while the display is not
+// active (or not open) or the keys cannot be read, and then every key reads as
+// not held until a poll succeeds.
 int poll_keyboard();
+
+// 128 when the key with this PC scan code was held at the last successful
+// poll, else 0. 0 for codes outside 0 .. 255, and for every key while the
+// keyboard is not ready: before the first successful poll, after
+// release_keyboard or start_keyboard, and after a failed poll.
 int key_held(int code);
 
 }  // namespace plimko
