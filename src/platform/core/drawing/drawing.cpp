@@ -109,7 +109,7 @@ int draw_text(int x, int y, const std::string& text, int32_t colour) {
   if (!current_drawing().open) return 0;
   Surface* s = current_drawing().surface;
   const uint32_t ink = pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
-  const uint32_t paper = current_drawing().back_colour;
+  const uint32_t paper = current_drawing().back_pixel;
   const uint32_t change = ink ^ paper;
   const Pixels4 paper4 = Pixels4{} + paper, change4 = Pixels4{} + change;
   // The part of the text's box on the target: columns [c0, c1), rows [r0, r1).

@@ -16,7 +16,7 @@ struct Drawing {
   Target target;
   Surface* surface = nullptr;  // the back buffer, or sprite_copy
   Surface sprite_copy;         // the copy a sprite target draws on
-  uint32_t back_colour = 0;
+  uint32_t back_pixel = 0;     // the back colour, 0x00RRGGBB like every pixel
 };
 
 }  // namespace plimko::core

@@ -5,13 +5,14 @@
 namespace plimko::core {
 namespace {
 
-struct Pair {
+// A USB HID keyboard usage and the PC scan code of the same key.
+struct UsageCode {
   int usage;
   int code;
 };
 
 // A standard 105-key PC keyboard.
-constexpr Pair kTable[] = {
+constexpr UsageCode kPcKeyboard[] = {
     // Letters A..Z (usages 4..29).
     {4, 0x1E},
     {5, 0x30},
@@ -134,19 +135,20 @@ constexpr Pair kTable[] = {
     {231, 0xDC},
 };
 
-constexpr std::array<unsigned char, 256> build() {
-  std::array<unsigned char, 256> map{};
-  for (const Pair& p : kTable) map[p.usage] = static_cast<unsigned char>(p.code);
-  return map;
+// Indexed by usage; 0 where a PC keyboard has no such key.
+constexpr std::array<unsigned char, 256> scan_codes_by_usage() {
+  std::array<unsigned char, 256> codes{};
+  for (const UsageCode& key : kPcKeyboard) codes[key.usage] = static_cast<unsigned char>(key.code);
+  return codes;
 }
 
-constexpr std::array<unsigned char, 256> kMap = build();
+constexpr std::array<unsigned char, 256> kScanCodeByUsage = scan_codes_by_usage();
 
 }  // namespace
 
 int scan_code_from_usb_usage(int usage) {
   if (usage < 0 || usage > 255) return 0;
-  return kMap[usage];
+  return kScanCodeByUsage[usage];
 }
 
 }  // namespace plimko::core
