@@ -67,8 +67,14 @@ TEST_F(Display, OpeningAgainReplacesThePictureAndKeepsTheSprites) {
   ASSERT_EQ(begin_drawing(screen_target()), 1);
   fill_rect(0, 0, 10, 10, make_colour(255, 255, 255));
   end_drawing();
+  start_mouse();
+  poll_mouse();
+  null_window().mouse.add_motion(300, 200);
+  poll_mouse();
   ASSERT_EQ(open_window(40, 30, 32, ""), 1);
   EXPECT_EQ(sprite_width(2), 2);
+  EXPECT_EQ(mouse_x(), 39) << "the mouse stays on the smaller picture";
+  EXPECT_EQ(mouse_y(), 29);
   ASSERT_EQ(begin_drawing(screen_target()), 1);
   EXPECT_EQ(read_pixel(0, 0), 0);
   EXPECT_EQ(read_pixel(39, 29), 0);
@@ -115,6 +121,8 @@ TEST_F(Display, ClosingFreesEverythingAndEndsAnOpenDrawing) {
   ASSERT_EQ(open_display(8, 4, 32, ""), 1);
   testing::put_sprite(0, 1, 1, {0x010203});
   ASSERT_EQ(begin_drawing(screen_target()), 1);
+  start_mouse();
+  poll_mouse();
   close_display();
   EXPECT_EQ(read_pixel(0, 0), -1);
   EXPECT_EQ(sprite_width(0), 0);
@@ -124,6 +132,19 @@ TEST_F(Display, ClosingFreesEverythingAndEndsAnOpenDrawing) {
   // The window system can be started and the display opened again.
   ASSERT_EQ(start_sprites(), 1);
   EXPECT_EQ(open_display(8, 4, 32, ""), 1);
+  poll_mouse();
+  EXPECT_TRUE(null_window().mouse_grabbed) << "the first poll after reopening takes the mouse";
+}
+
+TEST_F(Display, AFailedReopenLeavesNoDisplayOpen) {
+  ASSERT_EQ(start_sprites(), 1);
+  ASSERT_EQ(open_display(8, 4, 32, ""), 1);
+  EXPECT_EQ(open_display(8, 4, 24, ""), 0);
+  EXPECT_EQ(present_frame(), 1) << "a refused request changes nothing";
+  null_window().can_open = false;
+  EXPECT_EQ(open_display(16, 8, 32, ""), 0);
+  EXPECT_EQ(present_frame(), 0);
+  EXPECT_EQ(screen_target().kind, Target::kNone);
 }
 
 TEST_F(Display, ResetForgetsEverythingAProcessBuildsUp) {

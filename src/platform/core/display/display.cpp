@@ -2,6 +2,7 @@
 // layer (window/window.h) does what needs a real window.
 #include "core/display/display.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "core/core_state.h"
@@ -17,6 +18,8 @@ int open(int width, int height, int depth, const char* title, bool full_screen) 
     CORE.display_error = "unsupported display size or depth";
     return 0;
   }
+  // From here a failure leaves no display open, whatever was open before.
+  CORE.window_open = false;
   if (!open_back_buffer(width, height)) {
     CORE.display_error = "out of memory for the back buffer";
     return 0;
@@ -27,6 +30,9 @@ int open(int width, int height, int depth, const char* title, bool full_screen) 
     return 0;
   }
   CORE.window_open = true;
+  // A picture smaller than the last one must still hold the mouse.
+  CORE.mouse.x = std::min(CORE.mouse.x, width - 1);
+  CORE.mouse.y = std::min(CORE.mouse.y, height - 1);
   CORE.close_requested = false;
   CORE.pacer = Pacer{};
   CORE.pacer.period = window::refresh_period();
@@ -86,7 +92,8 @@ int close_requested() {
 
 void close_display() {
   end_drawing();
-  window::close();
+  window::close();  // gives the pointer back too
+  CORE.mouse.taken = false;
   core::close_back_buffer();
   CORE.window_started = false;
   CORE.window_open = false;

@@ -99,6 +99,8 @@ bool open(const OpenRequest& request, std::string* error) {
   if (request.full_screen) {
     // Today's screens offer no mode of the picture's size: take the whole
     // screen at the desktop's own mode and scale the picture up instead.
+    SDL_SetWindowResizable(g_state.window, SDL_FALSE);
+    SDL_SetWindowBordered(g_state.window, SDL_FALSE);
     if (have_mode) {
       SDL_SetWindowPosition(g_state.window, 0, 0);
       SDL_SetWindowSize(g_state.window, mode.w, mode.h);
