@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "viewer.h"
 
@@ -47,8 +46,10 @@ void lay_out(Viewer* v) {
 }  // namespace
 
 bool start_up(const char* path, Viewer* v) {
-  // A mistyped name is told before any window appears.
-  if (!std::ifstream(path, std::ios::binary)) {
+  // A mistyped name is told before any window appears. (Only whether it
+  // exists: opening a FIFO here could wait for ever; load_sprite cannot.)
+  std::error_code ignored;
+  if (!std::filesystem::exists(path, ignored)) {
     say_cannot_load(path);
     return false;
   }

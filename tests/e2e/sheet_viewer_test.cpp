@@ -3,6 +3,7 @@
 // of the key colour in it, so a screenshot tells where the sheet is, at what
 // scale, what covers the key colour and which frame the preview plays.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -421,6 +422,7 @@ struct BadFileCase {
   const char* name;
   const char* file;
   const char* content;  // nullptr: no such file
+  bool fifo = false;    // a named pipe nobody writes to instead
 };
 
 void PrintTo(const BadFileCase& c, std::ostream* os) {
@@ -431,7 +433,11 @@ class SheetViewerBadFile : public SheetViewer, public ::testing::WithParamInterf
 
 TEST_P(SheetViewerBadFile, SaysSoOnOneLineAndFails) {
   const BadFileCase& c = GetParam();
-  if (c.content) std::ofstream(dir() / c.file, std::ios::binary) << c.content;
+  if (c.fifo) {
+    ASSERT_EQ(mkfifo((dir() / c.file).c_str(), 0600), 0);
+  } else if (c.content) {
+    std::ofstream(dir() / c.file, std::ios::binary) << c.content;
+  }
   start({c.file});
   const auto end = ending(Millis(10000));
   ASSERT_TRUE(end) << "still running";
@@ -445,7 +451,8 @@ INSTANTIATE_TEST_SUITE_P(SheetViewer, SheetViewerBadFile,
                          ::testing::Values(BadFileCase{"Missing", "nothing.png", nullptr},
                                            BadFileCase{"Text", "notes.png", "not an image\n"},
                                            BadFileCase{"PngSignatureOnly", "cut.png",
-                                                       "\x89PNG\r\n\x1a\n"}),
+                                                       "\x89PNG\r\n\x1a\n"},
+                                           BadFileCase{"Fifo", "pipe.png", nullptr, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SheetViewer, WithoutADisplaySaysWhyOnOneLine) {
