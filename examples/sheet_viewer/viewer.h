@@ -32,13 +32,14 @@ inline constexpr int kTicksPerFrame = 4;
 inline constexpr int kSheet = 0;
 
 // The picture: a header line, the sheet below it, the preview panel to its
-// right. Sheets bigger than kMaxView are shown cut to their top-left part,
-// which holds the animation rows, so the window fits a small desktop.
+// right. Sheets bigger than kMaxViewWidth x kMaxViewHeight are shown cut to
+// their top-left part, which holds the animation rows, so that the window
+// fits a small desktop.
 inline constexpr int kMargin = 8;
 inline constexpr int kTextHeight = 16;  // the font's cells are 8x16
 inline constexpr int kTextWidth = 8;
 inline constexpr int kPanelWidth = 16 * kTextWidth;
-inline constexpr int kPanelHeight = 216;
+inline constexpr int kPanelHeight = 209;  // seven lines, the preview, a margin
 inline constexpr int kMaxViewWidth = 800;
 inline constexpr int kMaxViewHeight = 640;
 
