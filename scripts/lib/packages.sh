@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts: installs the Debian packages they need (Debian 12).
 #
 #   ensure_packages PACKAGE...

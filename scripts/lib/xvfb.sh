@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts: a private virtual X server.
 #
 #   start_xvfb [WxHxD [XVFB_OPTION...]]
@@ -17,7 +18,7 @@ XVFB_PID=''
 _xvfb_dir=''
 
 start_xvfb() {
-  local screen=${1:-640x480x24} log fifo number attempt
+  local screen=${1:-640x480x24} log fifo number
   (($#)) && shift
   if [ -n "$XVFB_PID" ]; then
     echo "${0##*/}: start_xvfb: a server runs already on $DISPLAY" >&2
@@ -32,7 +33,7 @@ start_xvfb() {
   log=${XVFB_LOG:-$_xvfb_dir/xvfb.log}
   fifo=$_xvfb_dir/display
   [ "$log" = - ] || : >"$log" || return 1
-  for attempt in 1 2 3; do
+  for _ in 1 2 3; do
     rm -f "$fifo"
     mkfifo "$fifo" || return 1
     if [ "$log" = - ]; then
@@ -78,10 +79,10 @@ _xvfb_end_server() {
 # stop_xvfb first: it cannot fail, so an error in the script's own cleanup
 # (which ends it under set -e) cannot leave the server running.
 _xvfb_stop_on_exit() {
-  local current
-  current=$(trap -p EXIT)
+  local current words=()
+  current=$(trap -p EXIT)  # trap -- 'COMMANDS' EXIT, or nothing
   case $current in *stop_xvfb*) return 0 ;; esac
-  eval "set -- $current"
-  trap -- "stop_xvfb${3:+
-$3}" EXIT
+  eval "words=($current)"
+  trap -- "stop_xvfb${words[2]:+
+${words[2]}}" EXIT
 }
