@@ -185,10 +185,12 @@
 //
 // Active display  The display is active while it is open and its window is
 //            in front: focused and not minimised. While it is not,
-//            present_frame shows nothing and returns at once, poll_keyboard
-//            fails so every key reads as not held, and poll_mouse changes
-//            nothing and gives the mouse back to the system; the first poll
-//            after it is active again takes the mouse back. Sprites and the
+//            poll_keyboard fails so every key reads as not held, and
+//            poll_mouse changes nothing and gives the mouse back to the
+//            system; the first poll after it is active again takes the mouse
+//            back. A full-screen display shows nothing then (present_frame
+//            returns at once); an ordinary window goes on showing frames
+//            behind other windows, until it is minimised. Sprites and the
 //            picture live in ordinary memory and are never lost.
 //
 // =============================================================================
@@ -293,9 +295,10 @@ const char* display_error();
 
 // Shows the finished picture and paces the loop. In this order: handles every
 // window event waiting (the program's only event handling, so call it every
-// frame); returns 0 at once while the display is not active; takes the
-// window's pixels again if they were lost (a resize, a device reset), returning
-// 0 while it cannot; shows the picture; then, where showing does not itself
+// frame); returns 0 at once while nothing would be seen (a full-screen
+// display that is not active, a minimised window); takes the window's pixels
+// again if they were lost (a resize, a device reset), returning 0 while it
+// cannot; shows the picture; then, where showing does not itself
 // wait for the display's refresh, sleeps to hold the loop to the refresh rate
 // (the null layer never waits). 1 when the picture was shown; 0 with no
 // display open.

@@ -66,8 +66,14 @@ void close();
 // Handles every waiting window event. The program's only event handling.
 Events handle_events();
 
-// False while the window has lost focus, is minimised or was never opened.
+// False while the window has lost focus, is minimised or was never opened:
+// input is then not the program's.
 bool active();
+
+// Whether a frame shown now would be seen: a full-screen window only while
+// active, an ordinary one also behind other windows, as long as it is not
+// minimised.
+bool showing();
 
 // Takes the window's pixels again when they were lost (a new size, a reset
 // of the device). False when it cannot, which leaves the display inactive.

@@ -102,6 +102,20 @@ TEST_F(Display, PresentShowsTheBackBufferOnlyWhileActiveAndRestorable) {
   EXPECT_EQ(null_window().presents, 1);
 }
 
+TEST_F(Display, AnOrdinaryWindowKeepsShowingBehindOthersButTheInputIsNotOurs) {
+  ASSERT_EQ(start_sprites(), 1);
+  ASSERT_EQ(open_window(8, 4, 32, ""), 1);
+  null_window().active = false;
+  null_window().keys[1] = true;
+  EXPECT_EQ(present_frame(), 1);
+  EXPECT_EQ(poll_keyboard(), 0);
+  EXPECT_EQ(poll_mouse(), 0);
+  EXPECT_FALSE(null_window().mouse_grabbed);
+  null_window().restorable = false;
+  EXPECT_EQ(present_frame(), 0);
+  EXPECT_EQ(null_window().presents, 1);
+}
+
 TEST_F(Display, CloseRequestsAreReportedNeverActedOn) {
   ASSERT_EQ(start_sprites(), 1);
   ASSERT_EQ(open_window(8, 4, 32, ""), 1);

@@ -76,7 +76,7 @@ const char* display_error() {
 int present_frame() {
   if (!core::display_open()) return 0;
   if (window::handle_events().close_requested) CORE.close_requested = true;
-  if (!window::active()) return 0;
+  if (!window::showing()) return 0;
   if (!window::restore_if_lost()) return 0;
   const core::PaceClock::time_point before = core::PaceClock::now();
   window::show(core::back_buffer());

@@ -58,6 +58,11 @@ bool active() {
   return g_null_window.open && g_null_window.active;
 }
 
+bool showing() {
+  // The null window is never minimised: an ordinary one always shows.
+  return g_null_window.open && (g_null_window.active || !g_null_window.opened.full_screen);
+}
+
 bool restore_if_lost() {
   return g_null_window.restorable;
 }

@@ -189,6 +189,10 @@ bool active() {
   return g_state.window && g_state.focused && !g_state.minimised;
 }
 
+bool showing() {
+  return g_state.window && !g_state.minimised && (g_state.focused || !g_state.full_screen);
+}
+
 std::chrono::microseconds refresh_period() {
   return g_state.period;
 }
