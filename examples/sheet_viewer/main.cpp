@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   if (!sheet::start_up(path, &viewer)) return 1;
   while (sheet::handle_keys(&viewer)) {
     sheet::compose(viewer);
-    // Paced to the display while shown; while another window has the focus
+    // Paced to the display while shown; while the window is minimised
     // nothing is presented, so wait a little instead of spinning.
     const bool shown = plimko::present_frame() != 0;
     if (plimko::close_requested()) break;
