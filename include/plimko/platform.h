@@ -172,9 +172,11 @@
 // Images     BMP, PNG and JPEG, recognised by their first bytes whatever the
 //            file is called: BMP by "BM" and two zero words at offsets 6
 //            and 8, PNG by its 8-byte signature, JPEG by FF D8. Each side of
-//            an image (and of the picture) is 1 .. 16384 pixels; larger images
-//            are refused. PNG: 16-bit channels reduced to 8, palette and grey
-//            expanded, no gamma correction. JPEG: grey and CMYK converted.
+//            an image (and of the picture) is 1 .. 16384 pixels, and an image
+//            has at most 2^24 pixels in all (4096 x 4096); larger ones are
+//            refused from their header. PNG: 16-bit channels reduced to 8,
+//            palette and grey expanded, no gamma correction. JPEG: grey and
+//            CMYK converted.
 //            An image's own alpha is not used. A file whose header is accepted
 //            but whose pixel data is damaged or cut short still loads: the
 //            rows that could not be decoded are black (grey for a JPEG that
@@ -189,9 +191,19 @@
 //            poll_mouse changes nothing and gives the mouse back to the
 //            system; the first poll after it is active again takes the mouse
 //            back. A full-screen display shows nothing then (present_frame
-//            returns at once); an ordinary window goes on showing frames
-//            behind other windows, until it is minimised. Sprites and the
-//            picture live in ordinary memory and are never lost.
+//            returns 0 after waiting for window events, at most a refresh
+//            period); an ordinary window goes on showing frames behind other
+//            windows, until it is minimised. Sprites and the picture live in
+//            ordinary memory and are never lost.
+//            A button press on the window while it is not focused asks for
+//            the focus (nothing else does without a window manager); the
+//            press itself is not the program's. SIGTSTP (Ctrl+Z in the
+//            terminal), unless the program set its own handler or ignores
+//            it, is acted on at the next present_frame: the pointer is given
+//            back and the window hidden before the process stops; once
+//            continued the window shows again, takes the focus it had, and
+//            the display is inactive for one frame, so the following polls
+//            take the mouse again. SIGINT and SIGTERM are left alone.
 //
 // =============================================================================
 #pragma once
@@ -295,10 +307,13 @@ const char* display_error();
 
 // Shows the finished picture and paces the loop. In this order: handles every
 // window event waiting (the program's only event handling, so call it every
-// frame); returns 0 at once while nothing would be seen (a full-screen
-// display that is not active, a minimised window); takes the window's pixels
-// again if they were lost (a resize, a device reset), returning 0 while it
-// cannot; shows the picture; then, where showing does not itself
+// frame); while nothing would be seen (a full-screen display that is not
+// active, a minimised window) or the window's pixels, lost to a resize or a
+// device reset, cannot be taken again, returns 0 after waiting for the next
+// window event, at most one refresh period (a 60 Hz one where the layer has
+// none; the null layer never waits), so a loop nobody sees sleeps instead
+// of taking a whole core; otherwise shows the picture; then, where showing
+// does not itself
 // wait for the display's refresh, sleeps to hold the loop to the refresh rate
 // (the null layer never waits). 1 when the picture was shown; 0 with no
 // display open.

@@ -501,6 +501,10 @@ const HeaderCase kHeaderCases[] = {
     {"16385x16", [] { return with_size(small_jpeg(), 16385, 16); }, false},
     {"16x16385", [] { return with_size(small_jpeg(), 16, 16385); }, false},
     {"16384x16", [] { return with_size(small_jpeg(), 16384, 16); }, true},
+    // At most 2^24 pixels in all, whatever the sides.
+    {"16384x1024", [] { return with_size(small_jpeg(), 16384, 1024); }, true},
+    {"16384x1025", [] { return with_size(small_jpeg(), 16384, 1025); }, false},
+    {"4097x4096", [] { return with_size(small_jpeg(), 4097, 4096); }, false},
     {"16x16384", [] { return with_size(small_jpeg(), 16, 16384); }, true},
     {"precision_12",
      [] {

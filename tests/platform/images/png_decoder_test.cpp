@@ -755,10 +755,11 @@ TEST_P(PngSizeTest, HeaderSizeDecides) {
 INSTANTIATE_TEST_SUITE_P(
     Png, PngSizeTest,
     ::testing::Values(SizeCase{16384, 1, true}, SizeCase{1, 16384, true}, SizeCase{16384, 2, true},
-                      SizeCase{16385, 1, false}, SizeCase{1, 16385, false},
-                      SizeCase{100000, 100000, false}, SizeCase{0x7FFFFFFF, 1, false},
-                      SizeCase{0x80000000u, 1, false}, SizeCase{0, 1, false},
-                      SizeCase{1, 0, false}),
+                      SizeCase{4096, 4096, true}, SizeCase{16384, 1025, false},
+                      SizeCase{4097, 4096, false}, SizeCase{16385, 1, false},
+                      SizeCase{1, 16385, false}, SizeCase{100000, 100000, false},
+                      SizeCase{0x7FFFFFFF, 1, false}, SizeCase{0x80000000u, 1, false},
+                      SizeCase{0, 1, false}, SizeCase{1, 0, false}),
     [](const auto& info) {
       return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
     });

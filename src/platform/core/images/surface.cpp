@@ -6,6 +6,7 @@ namespace plimko {
 
 bool checked_pixel_count(long long width, long long height, size_t* count) {
   if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+  if (width * height > kMaxImagePixels) return false;
   *count = static_cast<size_t>(width) * static_cast<size_t>(height);
   return true;
 }

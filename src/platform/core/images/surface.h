@@ -51,8 +51,15 @@ struct Surface {
 // Largest width or height any decoder accepts.
 inline constexpr int kMaxImageSide = 16384;
 
+// Most pixels an image may have (4096 x 4096, 64 MiB decoded). The program
+// shows at most a few hundred pixels of any image each way, so a header
+// declaring more is refused before any pixel work: a few bytes of file must
+// not cost gigabytes and seconds.
+inline constexpr long long kMaxImagePixels = 1LL << 24;
+
 // The one gate every image size goes through: true when width x height is a
-// size we accept (1..kMaxImageSide on each side), with the pixel count set.
+// size we accept (1..kMaxImageSide on each side, at most kMaxImagePixels in
+// all), with the pixel count set.
 bool checked_pixel_count(long long width, long long height, size_t* count);
 
 // Allocates a black width x height surface. Returns false, leaving `out`
