@@ -172,13 +172,16 @@ bool decode_jpeg(const uint8_t* data, size_t size, Surface* out) {
   ok = ok && checked_pixel_count(job.cinfo.image_width, job.cinfo.image_height, &count) &&
        choose_output(&job.cinfo);
 
+  // The output first: a file that memory cannot hold is refused before
+  // libjpeg reads its scans, which for a progressive file is most of the work.
+  if (ok) ok = allocate_surface(job.cinfo.image_width, job.cinfo.image_height, out);
   StartResult started = StartResult::kRefused;
   if (ok) {
     started = start_decoding(&job);
     ok = started != StartResult::kRefused;
+    if (!ok) *out = Surface{};
   }
   // From here on the file is accepted: damage only costs rows.
-  if (ok) ok = allocate_surface(job.cinfo.image_width, job.cinfo.image_height, out);
   std::vector<JSAMPLE> samples;
   if (ok && started == StartResult::kStarted) {
     const int components = job.cinfo.output_components;
