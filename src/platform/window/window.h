@@ -97,4 +97,12 @@ void grab_mouse(bool take);
 // when the keyboard cannot be read.
 bool read_keys(std::array<bool, 256>* down);
 
+// Waiting while nothing is shown, so a loop behind other windows sleeps
+// instead of spinning.
+
+// Returns when a window event is waiting, or after at_most, whichever comes
+// first; the event is left for handle_events. A layer with nothing to wait
+// for returns at once.
+void wait_for_events(std::chrono::microseconds at_most);
+
 }  // namespace plimko::window

@@ -1,5 +1,7 @@
 // Opening, presenting and closing the display, on the null window layer:
 // what the core decides before and after asking the window.
+#include "core/display/display.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,6 +116,37 @@ TEST_F(Display, AnOrdinaryWindowKeepsShowingBehindOthersButTheInputIsNotOurs) {
   null_window().restorable = false;
   EXPECT_EQ(present_frame(), 0);
   EXPECT_EQ(null_window().presents, 1);
+}
+
+// A loop whose frames nobody sees must sleep on the window's events instead
+// of spinning, and one whose frames are shown must not wait twice.
+TEST_F(Display, PresentWaitsForWindowEventsOnlyWhileNothingIsShown) {
+  struct Case {
+    const char* name;
+    bool full_screen, active, restorable, shown;
+  };
+  for (const Case& c : {Case{"full screen in front", true, true, true, true},
+                        Case{"full screen behind others", true, false, true, false},
+                        Case{"window behind others", false, false, true, true},
+                        Case{"pixels lost for good", true, true, false, false}}) {
+    fresh();
+    ASSERT_EQ(start_sprites(), 1);
+    ASSERT_EQ(c.full_screen ? open_display(8, 4, 32, "") : open_window(8, 4, 32, ""), 1);
+    null_window().active = c.active;
+    null_window().restorable = c.restorable;
+    EXPECT_EQ(present_frame(), c.shown ? 1 : 0) << c.name;
+    EXPECT_EQ(present_frame(), c.shown ? 1 : 0) << c.name;
+    EXPECT_EQ(null_window().waits, c.shown ? 0 : 2) << c.name;
+    EXPECT_EQ(null_window().presents, c.shown ? 2 : 0) << c.name;
+    if (!c.shown) {
+      EXPECT_EQ(null_window().last_wait, core::kIdleWaitWithoutPeriod)
+          << c.name << ": the null layer has no period; a frame of a 60 Hz screen instead";
+    }
+  }
+  // Nothing open: nothing to wait for either.
+  fresh();
+  EXPECT_EQ(present_frame(), 0);
+  EXPECT_EQ(null_window().waits, 0);
 }
 
 TEST_F(Display, CloseRequestsAreReportedNeverActedOn) {

@@ -41,6 +41,13 @@ int open(int width, int height, int depth, const char* title, bool full_screen) 
 
 }  // namespace
 
+std::chrono::microseconds idle_wait() {
+  // A layer that displays nothing has no period; an inactive loop still
+  // goes no faster than a 60 Hz screen would take it.
+  const std::chrono::microseconds period = window::refresh_period();
+  return period > std::chrono::microseconds::zero() ? period : kIdleWaitWithoutPeriod;
+}
+
 bool display_open() {
   return CORE.window_open && CORE.back_buffer.open;
 }
@@ -76,8 +83,12 @@ const char* display_error() {
 int present_frame() {
   if (!core::display_open()) return 0;
   if (window::handle_events().close_requested) CORE.close_requested = true;
-  if (!window::showing()) return 0;
-  if (!window::restore_if_lost()) return 0;
+  // Nothing to show: sleep until the window has news, at most a frame, so a
+  // loop behind other windows neither spins nor misses its coming back.
+  if (!window::showing() || !window::restore_if_lost()) {
+    window::wait_for_events(core::idle_wait());
+    return 0;
+  }
   const core::PaceClock::time_point before = core::PaceClock::now();
   window::show(core::back_buffer());
   const core::PaceClock::time_point after = core::PaceClock::now();

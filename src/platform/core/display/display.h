@@ -1,6 +1,8 @@
 // The display as the rest of the core sees it.
 #pragma once
 
+#include <chrono>
+
 namespace plimko::core {
 
 // A window shows the back buffer (open_display or open_window succeeded and
@@ -9,5 +11,10 @@ bool display_open();
 
 // Open, and the window is in front: input is the program's and frames show.
 bool display_active();
+
+// How long present_frame waits for window events when it shows nothing: the
+// refresh period, or kIdleWaitWithoutPeriod where the layer has none.
+inline constexpr std::chrono::microseconds kIdleWaitWithoutPeriod{16667};
+std::chrono::microseconds idle_wait();
 
 }  // namespace plimko::core

@@ -92,4 +92,10 @@ bool read_keys(std::array<bool, 256>* down) {
   return true;
 }
 
+void wait_for_events(std::chrono::microseconds at_most) {
+  // No events ever arrive here: the request is recorded, nothing waits.
+  ++g_null_window.waits;
+  g_null_window.last_wait = at_most;
+}
+
 }  // namespace plimko::window

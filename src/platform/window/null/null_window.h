@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 
 #include "core/images/surface.h"
 #include "window/window.h"
@@ -28,6 +29,8 @@ struct NullWindow {
   OpenRequest opened;  // the last open request (its title not kept)
   bool mouse_grabbed = false;
   int presents = 0;
+  int waits = 0;                          // wait_for_events calls
+  std::chrono::microseconds last_wait{};  // and the longest the last one could take
   // Called with every picture shown, when set.
   void (*on_show)(const Surface& picture) = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -195,6 +196,14 @@ bool showing() {
 
 std::chrono::microseconds refresh_period() {
   return g_state.period;
+}
+
+void wait_for_events(std::chrono::microseconds at_most) {
+  if (!g_state.window) return;
+  // Whole milliseconds, rounded down so a frame is never overrun; SDL sleeps
+  // on the display connection and leaves the event queued.
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at_most).count();
+  if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<long long>(ms, 1000)));
 }
 
 }  // namespace plimko::window
