@@ -35,6 +35,13 @@ void add_mouse_event(const SDL_Event& e) {
         core::picture_motion(e.motion.yrel, g_state.at.scale, &g_state.motion_left_y));
   } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
     g_state.mouse.add_button(button_number(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+    // With no window manager nothing else gives the focus back, and a full
+    // screen window would ignore whoever clicks on it. The click itself
+    // stays someone else's: the core drops input while inactive.
+    if (e.type == SDL_MOUSEBUTTONDOWN && !g_state.focused && g_state.window) {
+      SDL_RaiseWindow(g_state.window);
+      SDL_SetWindowInputFocus(g_state.window);
+    }
   }
 }
 

@@ -20,6 +20,7 @@ struct State {
   int width = 0, height = 0;  // the picture's
   bool focused = true;        // the window has just taken the screen
   bool minimised = false;
+  bool just_continued = false;              // stopped and continued since the last event handling
   std::chrono::microseconds period{16667};  // the display's refresh period
 
   // The window's own pixels, which SDL replaces when the window changes size,
@@ -55,6 +56,15 @@ bool take_surface();
 
 // Adds a mouse event to the input waiting for the core.
 void add_mouse_event(const SDL_Event& event);
+
+// A stop asked for with SIGTSTP (Ctrl+Z in the terminal) is only noted by
+// the signal handler; the window gives the pointer back and hides before the
+// process stops, and shows again once it continues.
+void catch_stop_requests();    // installs the handler, unless SIGTSTP is taken
+void release_stop_requests();  // puts back what was there before
+// Stops the process when a stop was asked for since the last call; true
+// when it did (and has been continued since).
+bool stop_if_asked();
 
 // Test hook: makes the window's pixels count as lost every so many frames.
 void start_fault_injection();

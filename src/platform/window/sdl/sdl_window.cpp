@@ -49,6 +49,7 @@ bool start(std::string* error) {
   // Ctrl+C and SIGTERM must end the process at once, not become a close
   // request that a program may ignore.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl::catch_stop_requests();
   // The picture is scaled here, into the window's own pixels, so SDL need
   // not load OpenGL to find out whether it could do that faster (users may
   // still set SDL_FRAMEBUFFER_ACCELERATION=1).
@@ -133,12 +134,17 @@ void close() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   SDL_Quit();
+  sdl::release_stop_requests();
   g_state = sdl::State{};
 }
 
 Events handle_events() {
   Events found;
   sdl::inject_faults();
+  g_state.just_continued = false;
+  // A stop asked for from the terminal: everything given back first; what
+  // happened meanwhile is handled at the next call.
+  if (sdl::stop_if_asked()) return found;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -187,11 +193,12 @@ Events handle_events() {
 }
 
 bool active() {
-  return g_state.window && g_state.focused && !g_state.minimised;
+  return g_state.window && g_state.focused && !g_state.minimised && !g_state.just_continued;
 }
 
 bool showing() {
-  return g_state.window && !g_state.minimised && (g_state.focused || !g_state.full_screen);
+  return g_state.window && !g_state.minimised && !g_state.just_continued &&
+         (g_state.focused || !g_state.full_screen);
 }
 
 std::chrono::microseconds refresh_period() {
