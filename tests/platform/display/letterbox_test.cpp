@@ -140,13 +140,45 @@ TEST(ScaleRows, UnusableWindowsAreLeftAlone) {
   narrow_pitch.pitch = 8;  // shorter than a row
   WindowPixels no_pixels = w.pixels();
   no_pixels.pixels = nullptr;
-  for (const WindowPixels& bad : {narrow_pitch, no_pixels}) {
-    scale_rows(picture, 0, 4, bad, at);
-    EXPECT_EQ(window_rect(picture, 0, 4, bad, at).w, 0);
-  }
+  for (const WindowPixels& bad : {narrow_pitch, no_pixels}) scale_rows(picture, 0, 4, bad, at);
   scale_rows(picture, 0, 4, w.pixels(), Placement{0, 0, 0});
   scale_rows(Surface{}, 0, 4, w.pixels(), at);
   for (uint32_t v : w.memory) ASSERT_EQ(v, kUntouched);
+}
+
+// The rectangles sent to the display need only the window's size: a window
+// whose pixels are not ours to draw (2 or 3 bytes each, or none at hand)
+// still gets them, or a 16-bit display never shows a changed row.
+TEST(WindowRect, OnlyTheWindowsSizeCounts) {
+  const Surface picture = numbered_picture(11, 9);
+  const Placement at = place_picture(11, 9, 40, 40);  // scale 3 at (3, 6)
+  struct Case {
+    const char* name;
+    int pitch;
+    bool pixels;
+  };
+  const Case cases[] = {
+      {"32-bit", 40 * 4, true},
+      {"16-bit: pitch of width x 2", 40 * 2, true},
+      {"24-bit packed: pitch of width x 3", 40 * 3, true},
+      {"no pixels at hand", 0, false},
+  };
+  uint32_t memory[1] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WindowPixels window{c.pixels ? memory : nullptr, 40, 40, c.pitch};
+    const Rect r = window_rect(picture, 2, 5, window, at);
+    EXPECT_EQ(r.x, 3);
+    EXPECT_EQ(r.y, 12);
+    EXPECT_EQ(r.w, 33);
+    EXPECT_EQ(r.h, 9);
+  }
+  // A window or picture with no size, or no scale, covers nothing.
+  for (const WindowPixels& none :
+       {WindowPixels{memory, 0, 40, 160}, WindowPixels{memory, 40, 0, 0}})
+    EXPECT_EQ(window_rect(picture, 0, 9, none, at).w, 0);
+  EXPECT_EQ(window_rect(Surface{}, 0, 9, WindowPixels{memory, 40, 40, 160}, at).w, 0);
+  EXPECT_EQ(window_rect(picture, 0, 9, WindowPixels{memory, 40, 40, 160}, Placement{0, 0, 0}).w, 0);
 }
 
 TEST(PictureMotion, WholePicturePixelsWithTheRestKept) {

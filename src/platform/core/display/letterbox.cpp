@@ -27,9 +27,16 @@ Extent covered(long long origin, long long length, int scale, int window_length)
   return {static_cast<int>(begin), static_cast<int>(std::max(begin, end))};
 }
 
-bool usable(const Surface& picture, const WindowPixels& window, const Placement& at) {
-  return !picture.empty() && window.pixels && window.width > 0 && window.height > 0 &&
-         window.pitch >= window.width * static_cast<long long>(sizeof(uint32_t)) && at.scale >= 1;
+// Enough to say where the picture lands: only the window's size counts, so
+// a window of any pixel layout (16-bit, say) still gets its rectangles.
+bool placeable(const Surface& picture, const WindowPixels& window, const Placement& at) {
+  return !picture.empty() && window.width > 0 && window.height > 0 && at.scale >= 1;
+}
+
+// Enough to draw into: 32-bit pixels, rows at least a row apart.
+bool drawable(const Surface& picture, const WindowPixels& window, const Placement& at) {
+  return placeable(picture, window, at) && window.pixels &&
+         window.pitch >= window.width * static_cast<long long>(sizeof(uint32_t));
 }
 
 // One picture row widened into one window row, every pixel `scale` times.
@@ -69,7 +76,7 @@ Placement place_picture(int picture_width, int picture_height, int window_width,
 
 Rect window_rect(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
                  const Placement& at) {
-  if (!usable(picture, window, at)) return {};
+  if (!placeable(picture, window, at)) return {};
   first_row = std::clamp(first_row, 0, picture.height);
   end_row = std::clamp(end_row, first_row, picture.height);
   const Extent columns = covered(at.x, picture.width, at.scale, window.width);
@@ -81,7 +88,7 @@ Rect window_rect(const Surface& picture, int first_row, int end_row, const Windo
 
 void scale_rows(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
                 const Placement& at) {
-  if (!usable(picture, window, at)) return;
+  if (!drawable(picture, window, at)) return;
   first_row = std::clamp(first_row, 0, picture.height);
   end_row = std::clamp(end_row, first_row, picture.height);
   const int s = at.scale;

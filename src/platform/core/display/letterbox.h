@@ -36,7 +36,8 @@ struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The part of the window that picture rows [first_row, end_row) cover.
+// The part of the window that picture rows [first_row, end_row) cover. Only
+// the window's size counts: its pixels may be of any layout, or none.
 Rect window_rect(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
                  const Placement& at);
 
