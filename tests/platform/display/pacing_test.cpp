@@ -1,6 +1,7 @@
-// When the loop waits for the display's refresh itself: the clock takes over
-// only after presents keep returning at once, and never runs ahead of a
-// display that went away.
+// When the loop waits for the display's refresh itself: from the first
+// present where the window layer says presents do not wait; where it says
+// they do, only after presents keep returning at once; and never running
+// ahead of a display that went away.
 #include "core/display/pacing.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ struct Present {
 struct Case {
   const char* name;
   int period_ms;
+  bool presents_wait;  // what the window layer says
   std::vector<Present> presents;
 };
 
@@ -32,6 +34,7 @@ TEST(Pacing, TableOfPresents) {
   const Case cases[] = {
       {"no display: never waits",
        0,
+       true,
        {{0, 0, {}},
         {1, 1, {}},
         {2, 2, {}},
@@ -44,6 +47,7 @@ TEST(Pacing, TableOfPresents) {
         {9, 9, {}}}},
       {"eight quick presents in a row start the clock from the eighth",
        16,
+       true,
        {{0, 1, {}},
         {1, 2, {}},
         {2, 3, {}},
@@ -56,6 +60,7 @@ TEST(Pacing, TableOfPresents) {
         {24, 25, 40}}},  // and on, period by period
       {"a slow present starts the count again",
        16,
+       true,
        {{0, 1, {}},
         {1, 2, {}},
         {2, 3, {}},
@@ -68,6 +73,7 @@ TEST(Pacing, TableOfPresents) {
         {13, 14, {}}}},
       {"presents that wait for the retrace never start the clock",
        16,
+       true,
        {{0, 16, {}},
         {16, 32, {}},
         {32, 48, {}},
@@ -80,6 +86,7 @@ TEST(Pacing, TableOfPresents) {
         {144, 160, {}}}},
       {"behind by less than a period: no sleep, the deadline keeps its step",
        16,
+       true,
        {{0, 1, {}},
         {1, 2, {}},
         {2, 3, {}},
@@ -92,6 +99,7 @@ TEST(Pacing, TableOfPresents) {
         {30, 31, 40}}},  // deadline 40: caught up
       {"behind by more than a period: start afresh from now",
        16,
+       true,
        {{0, 1, {}},
         {1, 2, {}},
         {2, 3, {}},
@@ -102,11 +110,24 @@ TEST(Pacing, TableOfPresents) {
         {7, 8, {}},    // clock from 8
         {8, 100, {}},  // deadline 24, late by 76: afresh from 100
         {100, 101, 116}}},
+      {"presents that do not wait: the clock from the first, however slow they are",
+       16,
+       false,
+       {{0, 6, {}},   // the clock starts here, at 6
+        {6, 12, 22},  // 6 ms is more than a quarter of 16 ms; still paced
+        {22, 28, 38},
+        {38, 80, {}},  // deadline 54, late by 26: afresh from 80
+        {80, 82, 96}}},
+      {"presents that do not wait, on no display: never waits",
+       0,
+       false,
+       {{0, 0, {}}, {1, 1, {}}, {2, 2, {}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Pacer pacer;
     pacer.period = milliseconds(c.period_ms);
+    pacer.presents_wait = c.presents_wait;
     for (size_t i = 0; i < c.presents.size(); ++i) {
       const Present& p = c.presents[i];
       const auto until = pace_after_present(&pacer, at(p.before_ms), at(p.after_ms));

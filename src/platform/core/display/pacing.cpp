@@ -6,13 +6,14 @@ std::optional<PaceClock::time_point> pace_after_present(Pacer* pacer, PaceClock:
                                                         PaceClock::time_point after) {
   if (pacer->period <= PaceClock::duration::zero()) return std::nullopt;
   if (!pacer->clock_paced) {
-    // A present that returns at once, several times in a row, means nothing
-    // waits for the retrace.
-    pacer->quick_presents = (after - before < pacer->period / 4) ? pacer->quick_presents + 1 : 0;
-    if (pacer->quick_presents >= kQuickPresentsForClock) {
-      pacer->clock_paced = true;
-      pacer->deadline = after;
+    if (pacer->presents_wait) {
+      // A present that returns at once, several times in a row, means it
+      // does not wait for the retrace after all.
+      pacer->quick_presents = (after - before < pacer->period / 4) ? pacer->quick_presents + 1 : 0;
+      if (pacer->quick_presents < kQuickPresentsForClock) return std::nullopt;
     }
+    pacer->clock_paced = true;
+    pacer->deadline = after;
     return std::nullopt;
   }
   pacer->deadline += pacer->period;
