@@ -370,10 +370,12 @@ int sprite_width(int slot);
 int sprite_height(int slot);
 
 // A target for drawing on the sprite's image; none for an empty slot.
-// begin_drawing on it works on a copy of the whole image (the clip plays no
-// part); end_drawing writes the copy back and recomputes the transparency
-// from the key colour -- unless the slot has meanwhile been emptied or loaded
-// with an image of another size, in which case the copy is dropped.
+// begin_drawing on it works on the whole image (the clip plays no part):
+// read_pixel reads the image itself; the first draw makes a copy of it, which
+// end_drawing writes back, recomputing the transparency from the key colour
+// -- unless the slot has meanwhile been emptied or loaded with an image of
+// another size, in which case the copy is dropped. A draw that finds too
+// little memory for the copy returns 0 and changes nothing.
 Target sprite_target(int slot);
 
 // Draws the sprite's clip onto the picture (whatever drawing is open), one
@@ -384,7 +386,8 @@ Target sprite_target(int slot);
 int draw_sprite(int slot, int x, int y);
 
 // The same, except that pixels made transparent by the key colour leave the
-// picture as it was.
+// picture as it was. The first keyed draw after a key or pixel change finds
+// the sprite's opaque runs (a pass over the image); later ones reuse them.
 int draw_sprite_keyed(int slot, int x, int y);
 
 // =============================================================================
@@ -401,8 +404,8 @@ Target screen_target();
 // Opens drawing on the target: draw_text, fill_rect, fill_circle and
 // read_pixel act on it until end_drawing. 1 on success. 0, with no drawing
 // opened, for a none target, an empty sprite slot, no open display (for the
-// screen), too little memory for a sprite's copy, or while another drawing is
-// open (one at a time; that one stays open).
+// screen), or while another drawing is open (one at a time; that one stays
+// open).
 int begin_drawing(Target target);
 
 // Closes the open drawing (a sprite target's copy goes back, see

@@ -105,6 +105,30 @@ TEST_F(Sprites, BlackIsOpaqueUnlessItIsTheKey) {
   EXPECT_EQ(screen.row(0)[2], 0x777777u);
 }
 
+// A large image must not cost a second copy of itself, or the opaque-run
+// tables, until something needs them: reading a pixel copies nothing, and the
+// runs are found by the first keyed draw that lands on the screen.
+TEST_F(Sprites, CopiesAndRunTablesAreMadeOnlyWhenNeeded) {
+  put_sprite(0, 16, 16, std::vector<uint32_t>(256, 0x00FF00));
+  const core::Sprite* s = core::sprite_at(0);
+  const uint32_t* pixels = s->image.pixels.data();
+  ASSERT_EQ(begin_drawing(sprite_target(0)), 1);
+  EXPECT_EQ(read_pixel(0, 0), make_colour(0, 255, 0));
+  EXPECT_TRUE(core::CORE.drawing.sprite_copy.pixels.empty());
+  end_drawing();
+  EXPECT_EQ(s->image.pixels.data(), pixels) << "nothing drawn: the image stays as it was";
+
+  set_sprite_key_colour(0, make_colour(0, 255, 0));
+  set_sprite_key_colour(0, 0);
+  draw_sprite(0, 0, 0);
+  draw_sprite_keyed(0, 1000, 1000);  // off the screen
+  EXPECT_TRUE(s->row_first.empty());
+  draw_sprite_keyed(0, 0, 0);
+  EXPECT_EQ(s->row_first.size(), 17u);
+  set_sprite_key_colour(0, make_colour(0, 255, 0));
+  EXPECT_TRUE(s->row_first.empty()) << "a new key makes the runs stale";
+}
+
 TEST_F(Sprites, SpriteTargetDrawsOnACopyWrittenBackAtTheEnd) {
   put_sprite(0, 16, 16, std::vector<uint32_t>(256, 0x00FF00));
   set_sprite_clip(0, 0, 0, 2, 2);  // the clip plays no part in the target

@@ -79,11 +79,12 @@ int draw_sprite(int slot, int x, int y) {
 }
 
 int draw_sprite_keyed(int slot, int x, int y) {
-  const core::Sprite* s = core::sprite_at(slot);
+  core::Sprite* s = core::sprite_at(slot);
   if (!s || !core::back_buffer_open()) return 0;
   Surface& screen = core::back_buffer();
   OnScreen p;
   if (!place(*s, screen, x, y, &p)) return 1;
+  core::build_opaque_runs(s);
   // Kept in locals: the pixel stores below could otherwise alias them.
   const int ix0 = p.image_x;
   const int ix1 = p.image_x + (p.x1 - p.x0);

@@ -16,6 +16,33 @@ core::Drawing& current_drawing() {
   return core::CORE.drawing;
 }
 
+// What reads see: the back buffer, a sprite's copy once something has been
+// drawn on it, or else the sprite's own image. Nothing with no drawing open.
+const Surface* readable() {
+  const core::Drawing& d = current_drawing();
+  if (!d.open) return nullptr;
+  if (d.surface) return d.surface;
+  const core::Sprite* s = core::sprite_at(d.target.slot);
+  return s ? &s->image : nullptr;
+}
+
+// What draws change: a sprite target copies its image at the first draw, to
+// write back at end_drawing. Nothing with no drawing open or no memory.
+Surface* writable() {
+  core::Drawing& d = current_drawing();
+  if (!d.open) return nullptr;
+  if (d.surface) return d.surface;
+  const core::Sprite* s = core::sprite_at(d.target.slot);
+  if (!s) return nullptr;
+  try {
+    d.sprite_copy = s->image;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  d.surface = &d.sprite_copy;
+  return d.surface;
+}
+
 // Four pixels at a time: 16-byte vectors exist on every processor we build
 // for, and the compiler's own vectoriser leaves these short loops alone at -O2.
 using Pixels4 = uint32_t __attribute__((vector_size(16)));
@@ -66,27 +93,21 @@ int begin_drawing(Target target) {
     if (!core::back_buffer_open()) return 0;
     d.surface = &core::back_buffer();
   } else if (target.kind == Target::kSprite) {
-    const core::Sprite* s = core::sprite_at(target.slot);
-    if (!s) return 0;
-    try {
-      d.sprite_copy = s->image;
-    } catch (const std::bad_alloc&) {
-      return 0;
-    }
+    // The image is copied only when something is drawn on it: reading
+    // pixels (as for a key colour) needs no copy of a whole image.
+    if (!core::sprite_at(target.slot)) return 0;
   } else {
     return 0;
   }
   d.open = true;
-  core::Drawing& now = current_drawing();
-  now = std::move(d);
-  if (now.target.kind == Target::kSprite) now.surface = &now.sprite_copy;
+  current_drawing() = std::move(d);
   return 1;
 }
 
 void end_drawing() {
   core::Drawing& now = current_drawing();
   if (!now.open) return;
-  if (now.target.kind == Target::kSprite) {
+  if (now.target.kind == Target::kSprite && now.surface == &now.sprite_copy) {
     core::Sprite* s = core::sprite_at(now.target.slot);
     // The slot could have been reloaded while the drawing was open; only a
     // copy of the same size can go back.
@@ -99,15 +120,15 @@ void end_drawing() {
 }
 
 int32_t read_pixel(int x, int y) {
-  if (!current_drawing().open) return -1;
-  const Surface* s = current_drawing().surface;
+  const Surface* s = readable();
+  if (!s) return -1;
   if (x < 0 || y < 0 || x >= s->width || y >= s->height) return -1;
   return colour_from_pixel(s->row(y)[x]);
 }
 
 int draw_text(int x, int y, const std::string& text, int32_t colour) {
-  if (!current_drawing().open) return 0;
-  Surface* s = current_drawing().surface;
+  Surface* s = writable();
+  if (!s) return 0;
   const uint32_t ink = pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
   const uint32_t paper = current_drawing().back_pixel;
   const uint32_t change = ink ^ paper;
@@ -150,8 +171,8 @@ int draw_text(int x, int y, const std::string& text, int32_t colour) {
 }
 
 int fill_rect(int x, int y, int width, int height, int32_t colour) {
-  if (!current_drawing().open) return 0;
-  Surface* s = current_drawing().surface;
+  Surface* s = writable();
+  if (!s) return 0;
   const uint32_t ink = pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
   const long long x0 = std::max<long long>(x, 0);
   const long long y0 = std::max<long long>(y, 0);
@@ -163,9 +184,9 @@ int fill_rect(int x, int y, int width, int height, int32_t colour) {
 }
 
 int fill_circle(int x, int y, int radius, int32_t colour) {
-  if (!current_drawing().open) return 0;
-  if (radius < 0) return 0;
-  Surface* s = current_drawing().surface;
+  if (!current_drawing().open || radius < 0) return 0;
+  Surface* s = writable();
+  if (!s) return 0;
   const uint32_t ink = pixel_from_colour(static_cast<uint32_t>(colour) & 0xFFFFFFu);
   // A pixel belongs to the disc when its centre lies within radius + 1/2 of
   // the disc's centre: d^2 <= r^2 + r (+ 1/4, which integers never reach).

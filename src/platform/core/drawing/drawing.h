@@ -14,9 +14,11 @@ namespace plimko::core {
 struct Drawing {
   bool open = false;
   Target target;
-  Surface* surface = nullptr;  // the back buffer, or sprite_copy
-  Surface sprite_copy;         // the copy a sprite target draws on
-  uint32_t back_pixel = 0;     // the back colour, 0x00RRGGBB like every pixel
+  // The back buffer, or sprite_copy once something has been drawn on a
+  // sprite target; null before that.
+  Surface* surface = nullptr;
+  Surface sprite_copy;      // the copy a sprite target draws on
+  uint32_t back_pixel = 0;  // the back colour, 0x00RRGGBB like every pixel
 };
 
 }  // namespace plimko::core

@@ -35,6 +35,14 @@ bool install_sprite(int slot, Surface&& image) {
 }
 
 void recompute_transparency(Sprite* sprite) {
+  sprite->runs_stale = true;
+  sprite->spans = {};
+  sprite->row_first = {};
+}
+
+void build_opaque_runs(Sprite* sprite) {
+  if (!sprite->runs_stale) return;
+  sprite->runs_stale = false;
   const Surface& img = sprite->image;
   const uint32_t key = sprite->key;
   sprite->spans.clear();
