@@ -105,4 +105,11 @@ bool read_keys(std::array<bool, 256>* down);
 // for returns at once.
 void wait_for_events(std::chrono::microseconds at_most);
 
+// Pacing.
+
+// Whether show() waits for the display's retrace. When it does not, the
+// core paces frames by the clock from the first; when it says it does, the
+// core still checks by timing that it really does.
+bool presents_wait_for_retrace();
+
 }  // namespace plimko::window

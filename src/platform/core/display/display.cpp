@@ -36,6 +36,7 @@ int open(int width, int height, int depth, const char* title, bool full_screen) 
   CORE.close_requested = false;
   CORE.pacer = Pacer{};
   CORE.pacer.period = window::refresh_period();
+  CORE.pacer.presents_wait = window::presents_wait_for_retrace();
   return 1;
 }
 

@@ -98,4 +98,9 @@ void wait_for_events(std::chrono::microseconds at_most) {
   g_null_window.last_wait = at_most;
 }
 
+bool presents_wait_for_retrace() {
+  // show() returns at once; and with no refresh period nothing is paced.
+  return false;
+}
+
 }  // namespace plimko::window

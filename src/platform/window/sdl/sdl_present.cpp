@@ -1,5 +1,6 @@
 // Presenting over SDL2: the picture scaled into the window's own pixels, only
-// the rows that changed sent to the display.
+// the rows that changed sent to the display; where SDL cannot hand those
+// pixels over, through a renderer instead (sdl_renderer.cpp).
 #include <SDL.h>
 
 #include "core/display/letterbox.h"
@@ -21,26 +22,31 @@ core::WindowPixels window_pixels() {
 bool draw_and_send(const Surface& picture) {
   SDL_Surface* s = g_state.surface;
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  if (g_state.send_whole) g_state.shown = Surface{};
+  // Rows a few apart go as one rectangle rather than many small ones.
+  constexpr int kMergeGap = 8;
+  core::changed_rows(picture, &g_state.shown, kMergeGap, &g_state.runs);
   if (g_state.same_format) {
-    if (g_state.send_whole) g_state.shown = Surface{};
-    // Rows a few apart go as one rectangle rather than many small ones.
-    constexpr int kMergeGap = 8;
-    core::changed_rows(picture, &g_state.shown, kMergeGap, &g_state.runs);
     for (const core::RowRun& run : g_state.runs)
       core::scale_rows(picture, run.first, run.end, window_pixels(), g_state.at);
-  } else {
+  } else if (!g_state.runs.empty()) {
     // Another pixel layout (a 16-bit display, say): SDL converts while it
-    // scales, the whole picture each frame.
+    // scales, the changed rows only.
     SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint32_t*>(picture.pixels.data()), picture.width, picture.height, 32,
         picture.width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
     if (view) {
-      SDL_Rect to{g_state.at.x, g_state.at.y, picture.width * g_state.at.scale,
-                  picture.height * g_state.at.scale};
-      SDL_BlitScaled(view, nullptr, s, &to);
+      const int scale = g_state.at.scale;
+      for (const core::RowRun& run : g_state.runs) {
+        SDL_Rect from{0, run.first, picture.width, run.end - run.first};
+        SDL_Rect to{g_state.at.x, g_state.at.y + run.first * scale, picture.width * scale,
+                    (run.end - run.first) * scale};
+        SDL_BlitScaled(view, &from, s, &to);
+      }
       SDL_FreeSurface(view);
+    } else {
+      g_state.shown = Surface{};  // nothing drawn: every row again next frame
     }
-    g_state.runs.assign(1, core::RowRun{0, picture.height});
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   if (g_state.send_whole) {
@@ -61,8 +67,9 @@ bool draw_and_send(const Surface& picture) {
 }  // namespace
 
 bool take_surface() {
-  SDL_Surface* s = SDL_GetWindowSurface(g_state.window);
-  if (!s) return false;
+  // Once on the renderer path, stay there: the window is its now.
+  SDL_Surface* s = g_state.renderer ? nullptr : SDL_GetWindowSurface(g_state.window);
+  if (!s) return take_renderer();
   g_state.surface = s;
   g_state.surface_width = s->w;
   g_state.surface_height = s->h;
@@ -77,11 +84,24 @@ bool take_surface() {
   return true;
 }
 
+bool show_black() {
+  if (g_state.renderer) {
+    SDL_RenderPresent(g_state.renderer);
+    return true;
+  }
+  return SDL_UpdateWindowSurface(g_state.window) == 0;
+}
+
 }  // namespace sdl
 
 using sdl::g_state;
 
 bool restore_if_lost() {
+  if (g_state.renderer) {
+    if (!g_state.surface_lost && !sdl::renderer_lost()) return true;
+    g_state.surface_lost = true;
+    return sdl::take_surface();
+  }
   // SDL hands out a new surface after the window changes size; asking is
   // cheap when nothing changed.
   SDL_Surface* now = SDL_GetWindowSurface(g_state.window);
@@ -94,14 +114,24 @@ bool restore_if_lost() {
 }
 
 void show(const Surface& picture) {
-  if (!g_state.surface) return;
-  if (!sdl::draw_and_send(picture)) g_state.surface_lost = true;  // taken again next frame
+  if (g_state.renderer)
+    sdl::show_with_renderer(picture);
+  else if (!g_state.surface)
+    return;
+  else if (!sdl::draw_and_send(picture))
+    g_state.surface_lost = true;  // taken again next frame
   if (!g_state.fullscreen_asked) {
     // Asked only once the first picture is up: without a window manager to
     // answer, SDL waits a tenth of a second for one.
     g_state.fullscreen_asked = true;
     SDL_SetWindowFullscreen(g_state.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
+}
+
+bool presents_wait_for_retrace() {
+  // SDL_UpdateWindowSurface(Rects) never waits; a renderer does when SDL
+  // could turn its vsync on.
+  return g_state.renderer && g_state.renderer_vsync;
 }
 
 }  // namespace plimko::window

@@ -39,6 +39,15 @@ struct State {
   std::vector<SDL_Rect> rects;
   bool fullscreen_asked = false;
 
+  // Where SDL cannot hand over the window's own pixels (a 30-bit deep-colour
+  // X screen, whose layout its window surface does not know), the picture
+  // goes through a renderer instead: a streaming texture of the picture,
+  // scaled by the same whole number onto black.
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  bool renderer_vsync = false;  // its presents wait for the retrace
+  int output_width = 0, output_height = 0;
+
   // Mouse input not yet asked for, and what is left of a picture pixel of
   // motion in window pixels.
   MouseReport mouse;
@@ -53,6 +62,19 @@ extern State g_state;
 // Takes the window's current pixels and paints them black; the picture goes
 // on them at the next show. False when SDL cannot give them.
 bool take_surface();
+
+// Puts the window, black after take_surface, on the screen; false when SDL
+// cannot.
+bool show_black();
+
+// The renderer path (sdl_renderer.cpp), taken when the window's pixels
+// cannot be had. take_renderer() starts it (or takes its output again after
+// a change of size), black; false with SDL's error when it cannot.
+bool take_renderer();
+void show_with_renderer(const Surface& picture);
+// Whether the renderer's output is no longer the size it was taken at.
+bool renderer_lost();
+void drop_renderer();
 
 // Adds a mouse event to the input waiting for the core.
 void add_mouse_event(const SDL_Event& event);

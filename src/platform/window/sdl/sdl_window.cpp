@@ -116,7 +116,7 @@ bool open(const OpenRequest& request, std::string* error) {
   SDL_ShowWindow(g_state.window);
   SDL_RaiseWindow(g_state.window);
   if (request.full_screen) SDL_ShowCursor(SDL_DISABLE);
-  if (!sdl::take_surface() || SDL_UpdateWindowSurface(g_state.window) != 0) {
+  if (!sdl::take_surface() || !sdl::show_black()) {
     *error = std::string("cannot draw to the window (") + SDL_GetError() + ")";
     return false;
   }
@@ -126,6 +126,7 @@ bool open(const OpenRequest& request, std::string* error) {
 }
 
 void close() {
+  sdl::drop_renderer();       // before its window
   g_state.surface = nullptr;  // the window's own, freed with it
   if (g_state.window) SDL_DestroyWindow(g_state.window);
   g_state.window = nullptr;
