@@ -89,7 +89,8 @@ namespace plimko::bench {
 namespace {
 
 // Finding the opaque runs again after a key change, on the default
-// character sheet (start-up does this three times).
+// character sheet: the key change and the keyed draw of one frame that then
+// builds the runs (start-up does this once).
 void BM_key_change(benchmark::State& state) {
   open_core();
   if (!load_sprite(kSlot, asset_path("plimko1.png").c_str())) {
@@ -99,7 +100,12 @@ void BM_key_change(benchmark::State& state) {
   const Surface& image = core::sprite_at(kSlot)->image;
   const double megapixels = static_cast<double>(image.width) * image.height / 1e6;
   const int32_t key = colour_from_pixel(image.row(0)[0]);
-  for (auto _ : state) benchmark::DoNotOptimize(set_sprite_key_colour(kSlot, key));
+  set_sprite_clip(kSlot, 0, 0, 23, 47);
+  for (auto _ : state) {
+    set_sprite_key_colour(kSlot, key);
+    draw_sprite_keyed(kSlot, 0, 0);
+    benchmark::ClobberMemory();
+  }
   core::free_sprite(kSlot);
   state.counters["Mpx/s"] =
       benchmark::Counter(megapixels, benchmark::Counter::kIsIterationInvariantRate);
