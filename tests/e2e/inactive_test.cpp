@@ -52,7 +52,8 @@ bool stopped(pid_t pid) {
 class Inactive : public ProgramOnX {
  protected:
   void TearDown() override {
-    if (program_) ::kill(program_->pid(), SIGCONT);  // a stopped child cannot end
+    // A stopped child would not end on SIGTERM.
+    if (program_ && program_->running()) ::kill(program_->pid(), SIGCONT);
     other_.reset();
     ProgramOnX::TearDown();
   }
