@@ -102,44 +102,41 @@ bool read_header(PngJob* job) {
   return true;
 }
 
-void rgb_to_row(const uint32_t* pixels, int width, uint8_t* rgb) {
-  for (int x = 0; x < width; ++x) {
-    const uint32_t p = pixels[x];
-    rgb[3 * x] = static_cast<uint8_t>(p >> 16);
-    rgb[3 * x + 1] = static_cast<uint8_t>(p >> 8);
-    rgb[3 * x + 2] = static_cast<uint8_t>(p);
-  }
-}
-
 void row_to_pixels(const uint8_t* rgb, int width, uint32_t* pixels) {
   for (int x = 0; x < width; ++x) pixels[x] = pack_rgb(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
 }
 
-// Decodes rows into `out` until the image is done or libpng stops with an
-// error. A row reaches `out` only once libpng has finished it, so a failure
-// leaves finished rows and black elsewhere.
+// Decodes rows into `rgb` (one row, or the whole image for an interlaced
+// file, whose later passes fill in pixels between those already decoded and
+// so need the rows as they stand) until the image is done or libpng stops
+// with an error. A row reaches `rgb` only once libpng has finished it, so a
+// failure leaves finished rows and black elsewhere. Each finished row goes
+// into `out` once: at once for a plain file, after the last pass (or the
+// failure) for an interlaced one.
 void read_rows(PngJob* job, Surface* out, uint8_t* rgb) {
+  const bool interlaced = job->passes > 1;
+  const size_t stride = static_cast<size_t>(out->width) * 3;
+  const auto row_of = [&](int y) { return interlaced ? rgb + stride * y : rgb; };
   if (setjmp(png_jmpbuf(job->png))) {
     // libpng checks the end of the compressed stream and the IDAT CRC after
-    // it has already written the last row into `rgb`. If that check fails,
-    // the row itself is good: libpng had moved past it (row counter at the
-    // end, or past the last interlace pass) before the error.
-    if (job->last_row_call && (png_get_current_pass_number(job->png) >= 7 ||
-                               png_get_current_row_number(job->png) >= job->height))
+    // it has already written the last row. If that check fails, the row
+    // itself is good: libpng had moved past it (row counter at the end, or
+    // past the last interlace pass) before the error.
+    if (!interlaced && job->last_row_call && png_get_current_row_number(job->png) >= job->height)
       row_to_pixels(rgb, out->width, out->row(out->height - 1));
+    if (interlaced)
+      for (int y = 0; y < out->height; ++y) row_to_pixels(row_of(y), out->width, out->row(y));
     return;
   }
-  const bool interlaced = job->passes > 1;
   for (int pass = 0; pass < job->passes; ++pass) {
     for (int y = 0; y < out->height; ++y) {
-      // Later interlace passes fill in pixels between those already decoded,
-      // so libpng needs the row as it stands.
-      if (interlaced) rgb_to_row(out->row(y), out->width, rgb);
       job->last_row_call = pass == job->passes - 1 && y == out->height - 1;
-      png_read_row(job->png, rgb, nullptr);
-      row_to_pixels(rgb, out->width, out->row(y));
+      png_read_row(job->png, row_of(y), nullptr);
+      if (!interlaced) row_to_pixels(rgb, out->width, out->row(y));
     }
   }
+  if (interlaced)
+    for (int y = 0; y < out->height; ++y) row_to_pixels(row_of(y), out->width, out->row(y));
 }
 
 }  // namespace
@@ -164,7 +161,8 @@ bool decode_png(const uint8_t* data, size_t size, Surface* out) {
   if (ok) ok = allocate_surface(job.width, job.height, out);
   if (ok) {
     try {
-      rgb.resize(static_cast<size_t>(job.width) * 3);
+      const size_t rows = job.passes > 1 ? static_cast<size_t>(job.height) : 1;
+      rgb.resize(static_cast<size_t>(job.width) * 3 * rows);
     } catch (const std::bad_alloc&) {
       *out = Surface{};
       ok = false;
