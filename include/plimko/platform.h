@@ -179,8 +179,9 @@
 //            CMYK converted.
 //            An image's own alpha is not used. A file whose header is accepted
 //            but whose pixel data is damaged or cut short still loads: the
-//            rows that could not be decoded are black (grey for a JPEG that
-//            just ends early, as libjpeg fills it out).
+//            rows that the data never reached are black, and no decoding
+//            work is spent on them (a progressive JPEG cut short shows what
+//            its scans that arrived make of the whole image).
 //
 // Threads    Single-threaded: call everything from one thread. Nothing is
 //            locked and nothing calls you back.

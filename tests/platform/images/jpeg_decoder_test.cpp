@@ -123,6 +123,14 @@ bool rows_uniform(const Surface& s, int first, int last) {
   return true;
 }
 
+// Rows [y0, y1) are all black: nothing was decoded there.
+bool rows_black(const Surface& s, int y0, int y1) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < s.width; ++x)
+      if (s.row(y)[x] != 0) return false;
+  return true;
+}
+
 bool top_bytes_clear(const Surface& s) {
   return std::all_of(s.pixels.begin(), s.pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
 }
@@ -317,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, JpegCmykTest,
 
 enum class Outcome {
   kRefused,   // false, empty surface
-  kNoData,    // no scan data at all: libjpeg's flat fill (see below)
-  kTopKept,   // first block row like the source, last block row flat
+  kNoData,    // no scan data at all: one block row made up, black below
+  kTopKept,   // first block row like the source, last block row black
   kCoarse,    // the whole image, roughly (early progressive scans)
   kWhole,     // the whole image, as close as an intact file
   kAllBlack,  // accepted, but nothing could be decoded
@@ -361,13 +369,14 @@ TEST_P(JpegDamageTest, KeepsWhatWasDecoded) {
 
   switch (GetParam().outcome) {
     case Outcome::kNoData:
-      // libjpeg decodes the first block from the zero bits it pads with, then
-      // leaves every later block empty: flat grey.
+      // libjpeg decodes the first block row from the zero bits it pads
+      // with; the rows below, which no data reached, are not decoded at all.
       EXPECT_TRUE(rows_uniform(got, 8, height));
+      EXPECT_TRUE(rows_black(got, 8, height));
       break;
     case Outcome::kTopKept:
       EXPECT_LE(mean_error(got, want, 0, 8), 1.5);
-      EXPECT_TRUE(rows_uniform(got, height - 8, height));
+      EXPECT_TRUE(rows_black(got, height - 8, height));
       EXPECT_FALSE(rows_uniform(got, 0, 8));
       break;
     case Outcome::kCoarse:

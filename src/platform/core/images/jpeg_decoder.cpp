@@ -48,6 +48,7 @@ struct JpegJob {
   jmp_buf jump;
   int max_scans;
   bool too_many_scans;
+  bool ran_dry;  // libjpeg reached the end of the data and made up an end marker
 };
 
 JpegJob* job_of(j_common_ptr cinfo) {
@@ -60,6 +61,14 @@ void on_error(j_common_ptr cinfo) {
 
 // Damaged files are an expected input: libjpeg's warnings must not be printed.
 void on_output_message(j_common_ptr) {}
+
+// Counts warnings as libjpeg's own handler does, and notes the one that says
+// the data ran out: the rest of the image would be made up of nothing.
+void on_message(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // trace messages
+  cinfo->err->num_warnings++;
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF) job_of(cinfo)->ran_dry = true;
+}
 
 void on_progress(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
@@ -76,6 +85,7 @@ bool read_header(JpegJob* job, const uint8_t* data, size_t size) {
   cinfo->err = jpeg_std_error(&job->errors);
   job->errors.error_exit = on_error;
   job->errors.output_message = on_output_message;
+  job->errors.emit_message = on_message;
   cinfo->client_data = job;
   job->max_scans = kMaxScans;  // until the size is known
   if (setjmp(job->jump)) return false;
@@ -128,18 +138,24 @@ void to_pixels(const JSAMPLE* samples, int width, int components, bool adobe, ui
 }
 
 // Decodes scanlines into `out` until the image is done or libjpeg stops with
-// an error; rows not reached stay black. (A file that just ends early is not
-// an error: libjpeg warns and fills the rest with flat grey.)
+// an error; rows not reached stay black. A file that just ends early is not
+// an error to libjpeg, which would go on making up flat grey rows for the
+// rest: a single-scan file stops at the end of the block row where its data
+// ran out. (A progressive file's scans were all read before the first row,
+// so its rows are what the scans that arrived make of them.)
 void read_rows(JpegJob* job, Surface* out, JSAMPLE* samples) {
   if (setjmp(job->jump)) return;
   j_decompress_ptr cinfo = &job->cinfo;
   const int components = cinfo->output_components;
   const bool adobe = cinfo->saw_Adobe_marker;
+  const bool single_scan = !jpeg_has_multiple_scans(cinfo);
+  const JDIMENSION block_rows = static_cast<JDIMENSION>(cinfo->max_v_samp_factor) * DCTSIZE;
   while (cinfo->output_scanline < cinfo->output_height) {
     const int y = static_cast<int>(cinfo->output_scanline);
     JSAMPROW row = samples;
     if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return;  // no more input; not with memory
     to_pixels(samples, out->width, components, adobe, out->row(y));
+    if (single_scan && job->ran_dry && cinfo->output_scanline % block_rows == 0) return;
   }
 }
 
