@@ -2,10 +2,8 @@
 // its animation rows, for the artist drawing it.
 #include <plimko/platform.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "viewer.h"
 
@@ -90,15 +88,11 @@ int main(int argc, char** argv) {
   if (!sheet::start_up(path, &viewer)) return 1;
   while (sheet::handle_keys(&viewer)) {
     sheet::compose(viewer);
-    // Paced to the display while shown; while the window is minimised
-    // nothing is presented, so wait a little instead of spinning.
+    // Paced to the display; while the window is minimised nothing is
+    // presented and present_frame waits for the window's news instead.
     const bool shown = plimko::present_frame() != 0;
     if (plimko::close_requested()) break;
-    if (shown) {
-      sheet::advance(&viewer);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (shown) sheet::advance(&viewer);
   }
   sheet::shut_down();
   return 0;

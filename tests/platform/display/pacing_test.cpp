@@ -30,6 +30,15 @@ struct Case {
   std::vector<Present> presents;
 };
 
+// Seven presents that return at once (at 0..1, 1..2, ... 6..7 ms), then
+// `rest`: with a 16 ms period the eighth quick one starts the clock.
+std::vector<Present> after_seven_quick(std::vector<Present> rest) {
+  std::vector<Present> presents;
+  for (int ms = 0; ms < 7; ++ms) presents.push_back({ms, ms + 1, {}});
+  presents.insert(presents.end(), rest.begin(), rest.end());
+  return presents;
+}
+
 TEST(Pacing, TableOfPresents) {
   const Case cases[] = {
       {"no display: never waits",
@@ -45,32 +54,14 @@ TEST(Pacing, TableOfPresents) {
         {7, 7, {}},
         {8, 8, {}},
         {9, 9, {}}}},
-      {"eight quick presents in a row start the clock from the eighth",
-       16,
-       true,
-       {{0, 1, {}},
-        {1, 2, {}},
-        {2, 3, {}},
-        {3, 4, {}},
-        {4, 5, {}},
-        {5, 6, {}},
-        {6, 7, {}},
-        {7, 8, {}},      // the clock starts here, at 8
-        {8, 9, 24},      // one period after the start
-        {24, 25, 40}}},  // and on, period by period
-      {"a slow present starts the count again",
-       16,
-       true,
-       {{0, 1, {}},
-        {1, 2, {}},
-        {2, 3, {}},
-        {3, 4, {}},
-        {4, 5, {}},
-        {5, 6, {}},
-        {6, 7, {}},
-        {7, 12, {}},  // 5 ms is more than a quarter of 16 ms
-        {12, 13, {}},
-        {13, 14, {}}}},
+      {"eight quick presents in a row start the clock from the eighth", 16, true,
+       after_seven_quick({{7, 8, {}},       // the clock starts here, at 8
+                          {8, 9, 24},       // one period after the start
+                          {24, 25, 40}})},  // and on, period by period
+      {"a slow present starts the count again", 16, true,
+       after_seven_quick({{7, 12, {}},  // 5 ms is more than a quarter of 16 ms
+                          {12, 13, {}},
+                          {13, 14, {}}})},
       {"presents that wait for the retrace never start the clock",
        16,
        true,
@@ -84,32 +75,14 @@ TEST(Pacing, TableOfPresents) {
         {112, 128, {}},
         {128, 144, {}},
         {144, 160, {}}}},
-      {"behind by less than a period: no sleep, the deadline keeps its step",
-       16,
-       true,
-       {{0, 1, {}},
-        {1, 2, {}},
-        {2, 3, {}},
-        {3, 4, {}},
-        {4, 5, {}},
-        {5, 6, {}},
-        {6, 7, {}},
-        {7, 8, {}},      // clock from 8
-        {8, 30, {}},     // deadline 24, late by 6
-        {30, 31, 40}}},  // deadline 40: caught up
-      {"behind by more than a period: start afresh from now",
-       16,
-       true,
-       {{0, 1, {}},
-        {1, 2, {}},
-        {2, 3, {}},
-        {3, 4, {}},
-        {4, 5, {}},
-        {5, 6, {}},
-        {6, 7, {}},
-        {7, 8, {}},    // clock from 8
-        {8, 100, {}},  // deadline 24, late by 76: afresh from 100
-        {100, 101, 116}}},
+      {"behind by less than a period: no sleep, the deadline keeps its step", 16, true,
+       after_seven_quick({{7, 8, {}},       // clock from 8
+                          {8, 30, {}},      // deadline 24, late by 6
+                          {30, 31, 40}})},  // deadline 40: caught up
+      {"behind by more than a period: start afresh from now", 16, true,
+       after_seven_quick({{7, 8, {}},    // clock from 8
+                          {8, 100, {}},  // deadline 24, late by 76: afresh from 100
+                          {100, 101, 116}})},
       {"presents that do not wait: the clock from the first, however slow they are",
        16,
        false,

@@ -45,7 +45,7 @@ int open(int width, int height, int depth, const char* title, bool full_screen) 
 std::chrono::microseconds idle_wait() {
   // A layer that displays nothing has no period; an inactive loop still
   // goes no faster than a 60 Hz screen would take it.
-  const std::chrono::microseconds period = window::refresh_period();
+  const auto period = std::chrono::duration_cast<std::chrono::microseconds>(CORE.pacer.period);
   return period > std::chrono::microseconds::zero() ? period : kIdleWaitWithoutPeriod;
 }
 

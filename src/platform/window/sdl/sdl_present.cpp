@@ -23,8 +23,6 @@ bool draw_and_send(const Surface& picture) {
   SDL_Surface* s = g_state.surface;
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
   if (g_state.send_whole) g_state.shown = Surface{};
-  // Rows a few apart go as one rectangle rather than many small ones.
-  constexpr int kMergeGap = 8;
   core::changed_rows(picture, &g_state.shown, kMergeGap, &g_state.runs);
   if (g_state.same_format) {
     for (const core::RowRun& run : g_state.runs)

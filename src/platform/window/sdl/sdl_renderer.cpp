@@ -75,7 +75,6 @@ void show_with_renderer(const Surface& picture) {
   if (picture.width != g_state.width || picture.height != g_state.height) return;
   // Only changed rows go into the texture; the frame is drawn whole, since a
   // renderer's back buffer holds nothing certain after a present.
-  constexpr int kMergeGap = 8;
   core::changed_rows(picture, &g_state.shown, kMergeGap, &g_state.runs);
   if (g_state.runs.empty() && !g_state.send_whole) return;  // the screen has it already
   const int pitch = picture.width * static_cast<int>(sizeof(uint32_t));

@@ -59,6 +59,10 @@ struct State {
 
 extern State g_state;
 
+// Changed rows a few apart are sent as one rectangle rather than many small
+// ones.
+inline constexpr int kMergeGap = 8;
+
 // Takes the window's current pixels and paints them black; the picture goes
 // on them at the next show. False when SDL cannot give them.
 bool take_surface();
