@@ -21,6 +21,8 @@ struct JpegEncoding {
   J_COLOR_SPACE in_space = JCS_RGB;
   J_COLOR_SPACE file_space = JCS_UNKNOWN;  // libjpeg's default for in_space when unknown
   int quality = 95;
+  // False lets a low quality write 16-bit quantisation tables.
+  bool baseline_tables = true;
   // Sampling of the first component, the others 1x1; 0 keeps libjpeg's
   // defaults (4:2:0 for colour).
   int h_samp = 1;
@@ -32,6 +34,8 @@ struct JpegEncoding {
   // RGB, CMYK and YCCK files).
   int adobe_marker = -1;
   int restart_rows = 0;
+  int restart_mcus = 0;               // a restart interval in MCUs, used when restart_rows is 0
+  int smoothing = 0;                  // libjpeg's input smoothing, 0 to 100
   std::vector<jpeg_scan_info> scans;  // empty: libjpeg's own
 };
 
@@ -54,6 +58,7 @@ inline bool compress(Writer* w, const JpegEncoding& enc, const uint8_t* samples)
   j_compress_ptr cinfo = &w->cinfo;
   cinfo->err = jpeg_std_error(&w->errors);
   w->errors.error_exit = on_error;
+  w->errors.output_message = [](j_common_ptr) {};  // notes such as "tables too coarse for baseline"
   cinfo->client_data = w;
   if (setjmp(w->jump)) return false;
   jpeg_create_compress(cinfo);
@@ -64,7 +69,7 @@ inline bool compress(Writer* w, const JpegEncoding& enc, const uint8_t* samples)
   cinfo->in_color_space = enc.in_space;
   jpeg_set_defaults(cinfo);
   if (enc.file_space != JCS_UNKNOWN) jpeg_set_colorspace(cinfo, enc.file_space);
-  jpeg_set_quality(cinfo, enc.quality, TRUE);
+  jpeg_set_quality(cinfo, enc.quality, enc.baseline_tables ? TRUE : FALSE);
   if (enc.h_samp > 0 && enc.v_samp > 0) {
     cinfo->comp_info[0].h_samp_factor = enc.h_samp;
     cinfo->comp_info[0].v_samp_factor = enc.v_samp;
@@ -79,6 +84,8 @@ inline bool compress(Writer* w, const JpegEncoding& enc, const uint8_t* samples)
   cinfo->arith_code = enc.arithmetic ? TRUE : FALSE;
   cinfo->optimize_coding = enc.optimise ? TRUE : FALSE;
   cinfo->restart_in_rows = enc.restart_rows;
+  cinfo->restart_interval = static_cast<unsigned>(enc.restart_mcus);
+  cinfo->smoothing_factor = enc.smoothing;
   if (enc.adobe_marker >= 0) cinfo->write_Adobe_marker = enc.adobe_marker ? TRUE : FALSE;
   jpeg_start_compress(cinfo, TRUE);
   const size_t stride = static_cast<size_t>(enc.width) * enc.components;
