@@ -10,13 +10,14 @@ set(PLIMKO_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=al
   -fno-omit-frame-pointer)
 set(PLIMKO_FUZZ_IGNORELIST ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/coverage_ignore.txt)
 set(PLIMKO_FUZZ_COVERAGE_IGNORE -fsanitize-coverage-ignorelist=${PLIMKO_FUZZ_IGNORELIST})
-set_property(SOURCE ${CORE_SOURCES} fuzz/load_image_fuzz.cpp fuzz/bmp_fuzz.cpp APPEND PROPERTY
+set_property(SOURCE ${CORE_SOURCES} fuzz/load_image_fuzz.cpp fuzz/bmp_fuzz.cpp fuzz/png_fuzz.cpp
+  fuzz/jpeg_fuzz.cpp APPEND PROPERTY
   OBJECT_DEPENDS ${PLIMKO_FUZZ_IGNORELIST})
 target_compile_options(plimko_core PRIVATE -fsanitize=fuzzer-no-link ${PLIMKO_FUZZ_COVERAGE_IGNORE}
   ${PLIMKO_FUZZ_SANITIZERS})
 target_link_options(plimko_platform_null INTERFACE -fsanitize=address,undefined)
 
-foreach(name load_image_fuzz bmp_fuzz)
+foreach(name load_image_fuzz bmp_fuzz png_fuzz jpeg_fuzz)
   add_executable(${name} fuzz/${name}.cpp fuzz/memory_cap.cpp)
   target_include_directories(${name} PRIVATE fuzz)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${PLIMKO_FUZZ_COVERAGE_IGNORE}
@@ -25,6 +26,8 @@ foreach(name load_image_fuzz bmp_fuzz)
   target_link_libraries(${name} PRIVATE plimko::platform_null)
   target_include_directories(${name} PRIVATE src/platform)
 endforeach()
+# png_fuzz puts the chunk CRCs right with zlib's crc32.
+target_link_libraries(png_fuzz PRIVATE ZLIB::ZLIB)
 
 # Seeds for the JPEG path; plain code, no instrumentation needed.
 add_executable(make_jpeg_seeds fuzz/make_jpeg_seeds.cpp)
