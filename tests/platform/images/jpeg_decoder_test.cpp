@@ -22,10 +22,6 @@
 namespace plimko {
 namespace {
 
-// The decoder gives up on files with more scans than this (fewer for images
-// much larger than the ones here).
-constexpr int kScanLimit = 1000;
-
 // ---------------------------------------------------------------------------
 // Making JPEGs
 
@@ -169,7 +165,7 @@ size_t marker_at(const std::vector<uint8_t>& jpeg, uint8_t code, int nth = 0) {
 
 size_t sof_at(const std::vector<uint8_t>& jpeg) {
   for (const Marker& m : markers(jpeg))
-    if (m.code >= 0xC0 && m.code <= 0xC2) return m.at;
+    if ((m.code >= 0xC0 && m.code <= 0xC2) || (m.code >= 0xC9 && m.code <= 0xCA)) return m.at;
   throw std::runtime_error("fixture has no SOF");
 }
 
@@ -544,8 +540,9 @@ TEST(JpegHeader, NullDataRefused) {
 }
 
 // A progressive script that sends every coefficient bit by bit, one scan per
-// bit, for three components: far more scans than any real encoder writes.
-std::vector<jpeg_scan_info> bit_by_bit_scans(int count) {
+// bit, for three components: 2112 scans, far more than any real encoder
+// writes.
+std::vector<jpeg_scan_info> bit_by_bit_scans() {
   constexpr int kTopBit = 10;  // the highest point transform libjpeg accepts
   std::vector<jpeg_scan_info> scans;
   auto add = [&](int component, int first, int last, int high, int low) {
@@ -566,28 +563,81 @@ std::vector<jpeg_scan_info> bit_by_bit_scans(int count) {
       add(c, k, k, 0, kTopBit);
       for (int bit = kTopBit; bit > 0; --bit) add(c, k, k, bit, bit - 1);
     }
-  if (static_cast<int>(scans.size()) < count) throw std::runtime_error("script too short");
-  scans.resize(count);
   return scans;
 }
 
-TEST(JpegScanLimit, RefusesFilesWithTooManyScans) {
-  for (const int count : {kScanLimit, kScanLimit + 1}) {
-    SCOPED_TRACE(count);
-    Encoding enc = rgb_encoding(16, 16, false);
-    enc.scans = bit_by_bit_scans(count);
-    const std::vector<uint8_t> bytes = smooth_jpeg(enc);
-    Surface got = leftover_surface();
-    const bool ok = decode_quietly(bytes, &got);
-    EXPECT_EQ(ok, count <= kScanLimit);
-    if (ok) {
-      // Enough scans for the full DC of every component: a fair picture.
-      EXPECT_LE(mean_error(got, smooth_pixels(16, 16, false), 0, 16), 12.0);
-    } else {
-      EXPECT_TRUE(got.pixels.empty());
-    }
+// What limits a progressive file is the work of its scans over the image's
+// blocks, not how many there are: thousands of scans over a small image are
+// nothing, a thousand over the largest one are refused.
+TEST(JpegWorkBudget, EveryBitInItsOwnScanOnASmallImage) {
+  Encoding enc = rgb_encoding(16, 16, false);
+  enc.scans = bit_by_bit_scans();
+  const std::vector<uint8_t> bytes = smooth_jpeg(enc);
+  Surface got = leftover_surface();
+  ASSERT_TRUE(decode_quietly(bytes, &got));
+  ASSERT_EQ(got.width, 16);
+  ASSERT_EQ(got.height, 16);
+  // Every bit arrived: as good as a file in one scan.
+  EXPECT_LE(mean_error(got, smooth_pixels(16, 16, false), 0, 16), 1.5);
+}
+
+// A file of libjpeg's headers for a width x height progressive image, its
+// first scan header, then `count` headers of a refinement scan of the first
+// component's whole AC band, none of them followed by any data. Repeating a
+// refinement is only a warning to libjpeg, which then walks every block of
+// the component again.
+std::vector<uint8_t> empty_refinements(bool arithmetic, unsigned width, unsigned height,
+                                       int count) {
+  Encoding enc = rgb_encoding(16, 16, true);
+  enc.arithmetic = arithmetic;
+  const std::vector<uint8_t> jpeg = smooth_jpeg(enc);
+  std::vector<uint8_t> out = with_size(prefix(jpeg, marker_at(jpeg, 0xDA)), width, height);
+  if (!arithmetic) {
+    // An AC table for the refinements: five short codes.
+    out.insert(out.end(), {0xFF, 0xC4, 0x00, 0x18, 0x10, 0, 3, 1, 1,    0,    0,    0,    0,
+                           0,    0,    0,    0,    0,    0, 0, 0, 0x00, 0x01, 0x11, 0xF0, 0x02});
+  }
+  out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(marker_at(jpeg, 0xDA)),
+             jpeg.begin() + static_cast<std::ptrdiff_t>(scan_data_at(jpeg, 0)));
+  for (int i = 0; i < count; ++i)
+    out.insert(out.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3F, 0x10});
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+struct EmptyScansCase {
+  const char* name;
+  bool arithmetic;
+  unsigned side;
+  bool accepted;
+};
+void PrintTo(const EmptyScansCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class JpegEmptyScansTest : public ::testing::TestWithParam<EmptyScansCase> {};
+
+TEST_P(JpegEmptyScansTest, ThousandRefinementsWithoutData) {
+  const EmptyScansCase& c = GetParam();
+  Surface got = leftover_surface();
+  const bool ok = decode_quietly(empty_refinements(c.arithmetic, c.side, c.side, 1000), &got);
+  ASSERT_EQ(ok, c.accepted);
+  if (ok) {
+    EXPECT_EQ(got.width, static_cast<int>(c.side));
+    EXPECT_EQ(got.pixels.size(), static_cast<size_t>(c.side) * c.side);
+  } else {
+    EXPECT_TRUE(got.pixels.empty());
+    EXPECT_EQ(got.width, 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Jpeg, JpegEmptyScansTest,
+                         ::testing::Values(EmptyScansCase{"huffman_16x16", false, 16, true},
+                                           EmptyScansCase{"arithmetic_16x16", true, 16, true},
+                                           EmptyScansCase{"huffman_4096x4096", false, 4096, false},
+                                           EmptyScansCase{"arithmetic_4096x4096", true, 4096,
+                                                          false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace plimko

@@ -22,19 +22,80 @@ bool is_jpeg(const uint8_t* data, size_t size) {
 
 namespace {
 
-// Every progressive scan walks the whole image again, so a small file made of
-// thousands of near-empty scans costs far more time than its size suggests.
-// Up to kMaxScans are allowed; for big images fewer, so that the total stays
-// near what kMaxScans scans of a 4096x4096 image cost (about a second), but
-// never fewer than kMinScans, still far more than any real encoder writes.
-constexpr int kMaxScans = 1000;
-constexpr int kMinScans = 100;
-constexpr double kScanPixelBudget = kMaxScans * 4096.0 * 4096.0;
+// Every scan walks all the blocks of its components again, so a small file
+// made of many scans can cost far more time than its size suggests: libjpeg
+// goes through each block of a scan even when the scan holds no data, which
+// for arithmetic coding is about 80 ns a block on our machine. The work of a
+// scan is counted as blocks x (coefficients in its band + kVisitWork): the
+// coefficients it refines, plus a fixed cost for visiting the block at all,
+// as large as a whole band, because that visit is what a scan without data
+// still pays. A file whose scans add up to more than kWorkBudget is refused:
+// from its scan headers, read ahead before anything is decoded, or at the
+// latest when libjpeg starts the scan that passes the budget.
+//
+// The budget is 8 passes of that measure over the largest image we take
+// (2^24 pixels, three components at full resolution: 786432 blocks of 128
+// units each). libjpeg's own progressive script (cjpeg -progressive and most
+// encoders) needs 3.5 of them at that size, fewer with chroma subsampling;
+// the budget allows more than twice that there, and is the same for every
+// size, so a 4-megapixel image may use 32 passes and a small one thousands
+// of scans. A file that spends it all on scans without data costs about
+// 0.2 s with Huffman coding and about a second with arithmetic coding
+// (docs/performance.md, "Hostile files").
+constexpr uint64_t kVisitWork = 64;
+constexpr uint64_t kWorkBudget = 8 * (kMaxImagePixels / 64) * 3 * (DCTSIZE2 + kVisitWork);
 
-int scan_limit(JDIMENSION width, JDIMENSION height) {
-  const double pixels = static_cast<double>(width) * height;
-  return static_cast<int>(
-      std::clamp(kScanPixelBudget / pixels, double{kMinScans}, double{kMaxScans}));
+uint64_t scan_work(uint64_t blocks, int first, int last, bool progressive) {
+  // Sequential scans decode whole blocks whatever their band says.
+  const int band = progressive ? last - first + 1 : DCTSIZE2;
+  return blocks * (static_cast<uint64_t>(std::clamp(band, 1, DCTSIZE2)) + kVisitWork);
+}
+
+uint64_t blocks_of(const jpeg_component_info& c) {
+  return static_cast<uint64_t>(c.width_in_blocks) * c.height_in_blocks;
+}
+
+// The work of the scan libjpeg has just read the header of.
+uint64_t current_scan_work(j_decompress_ptr cinfo) {
+  uint64_t blocks = 0;
+  for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+    if (cinfo->cur_comp_info[i] != nullptr) blocks += blocks_of(*cinfo->cur_comp_info[i]);
+  return scan_work(blocks, cinfo->Ss, cinfo->Se, cinfo->progressive_mode);
+}
+
+// The work of all the scans whose headers the file holds, read ahead of
+// libjpeg by stepping over the markers and the scan data between them, so
+// that a file over the budget is refused before any memory is spent on it.
+// (libjpeg still counts each scan as it reads it: whatever this walk makes
+// of a mangled file, the budget holds.)
+uint64_t work_of_all_scans(j_decompress_ptr cinfo, const uint8_t* data, size_t size) {
+  uint64_t work = 0;
+  size_t pos = 2;
+  while (pos + 4 <= size) {
+    const uint8_t code = data[pos + 1];
+    if (data[pos] != 0xFF || code == 0xFF) {
+      ++pos;  // scan data, or a fill byte before a marker
+      continue;
+    }
+    if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
+      pos += 2;  // a stuffed 0xFF in scan data, TEM, or a restart marker: no length
+      continue;
+    }
+    if (code == 0xD9) break;  // EOI
+    const size_t length = (size_t{data[pos + 2]} << 8) | data[pos + 3];
+    const size_t count = pos + 4 < size ? data[pos + 4] : 0;
+    if (code == 0xDA && length == 6 + 2 * count && pos + 2 + length <= size) {
+      uint64_t blocks = 0;
+      for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < cinfo->num_components; ++c)
+          if (cinfo->comp_info[c].component_id == data[pos + 5 + 2 * i])
+            blocks += blocks_of(cinfo->comp_info[c]);
+      const size_t spectral = pos + 5 + 2 * count;
+      work += scan_work(blocks, data[spectral], data[spectral + 1], cinfo->progressive_mode);
+    }
+    pos += 2 + length;
+  }
+  return work;
 }
 
 // libjpeg's working memory (a progressive image keeps all its coefficients)
@@ -46,8 +107,9 @@ struct JpegJob {
   jpeg_error_mgr errors;
   jpeg_progress_mgr progress;
   jmp_buf jump;
-  int max_scans;
-  bool too_many_scans;
+  int scans_counted;  // scans whose work is in `work`
+  uint64_t work;
+  bool over_budget;
   bool ran_dry;  // libjpeg reached the end of the data and made up an end marker
 };
 
@@ -70,11 +132,19 @@ void on_message(j_common_ptr cinfo, int level) {
   if (cinfo->err->msg_code == JWRN_JPEG_EOF) job_of(cinfo)->ran_dry = true;
 }
 
-void on_progress(j_common_ptr cinfo) {
-  if (!cinfo->is_decompressor) return;
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > job_of(cinfo)->max_scans) {
-    job_of(cinfo)->too_many_scans = true;
-    std::longjmp(job_of(cinfo)->jump, 1);
+// libjpeg calls this before each piece of input it takes in (an iMCU row of
+// a scan, or the markers up to the next scan), so a scan is counted after
+// its header was read and before any of its blocks.
+void on_progress(j_common_ptr common) {
+  if (!common->is_decompressor) return;
+  const j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  JpegJob* job = job_of(common);
+  if (cinfo->input_scan_number <= job->scans_counted) return;
+  job->scans_counted = cinfo->input_scan_number;
+  job->work += current_scan_work(cinfo);
+  if (job->work > kWorkBudget) {
+    job->over_budget = true;
+    std::longjmp(job->jump, 1);
   }
 }
 
@@ -87,7 +157,6 @@ bool read_header(JpegJob* job, const uint8_t* data, size_t size) {
   job->errors.output_message = on_output_message;
   job->errors.emit_message = on_message;
   cinfo->client_data = job;
-  job->max_scans = kMaxScans;  // until the size is known
   if (setjmp(job->jump)) return false;
 
   jpeg_create_decompress(cinfo);  // keeps err and client_data
@@ -101,9 +170,8 @@ bool read_header(JpegJob* job, const uint8_t* data, size_t size) {
 enum class StartResult { kStarted, kRefused, kDamaged };
 
 StartResult start_decoding(JpegJob* job) {
-  job->max_scans = scan_limit(job->cinfo.image_width, job->cinfo.image_height);
   if (setjmp(job->jump)) {
-    if (job->too_many_scans) return StartResult::kRefused;
+    if (job->over_budget) return StartResult::kRefused;
     const int code = job->errors.msg_code;
     if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) return StartResult::kRefused;
     return StartResult::kDamaged;
@@ -188,6 +256,8 @@ bool decode_jpeg(const uint8_t* data, size_t size, Surface* out) {
   ok = ok && checked_pixel_count(job.cinfo.image_width, job.cinfo.image_height, &count) &&
        choose_output(&job.cinfo);
 
+  if (ok && jpeg_has_multiple_scans(&job.cinfo))
+    ok = work_of_all_scans(&job.cinfo, data, size) <= kWorkBudget;
   // The output first: a file that memory cannot hold is refused before
   // libjpeg reads its scans, which for a progressive file is most of the work.
   if (ok) ok = allocate_surface(job.cinfo.image_width, job.cinfo.image_height, out);

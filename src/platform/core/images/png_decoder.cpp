@@ -157,7 +157,9 @@ bool decode_png(const uint8_t* data, size_t size, Surface* out) {
   }
 
   bool ok = read_header(&job);
-  std::vector<uint8_t> rgb;
+  // An interlaced image's rows, as large as three quarters of the surface,
+  // go into pixel memory for the same reason the surface does.
+  std::vector<uint8_t, CacheAligned<uint8_t>> rgb;
   if (ok) ok = allocate_surface(job.width, job.height, out);
   if (ok) {
     try {

@@ -9,20 +9,25 @@
 
 namespace plimko {
 
+// Memory for pixels: on a cache line, and buffers of megabytes on the
+// kernel's 2 MiB pages where it gives them on request (surface.cpp). Throws
+// std::bad_alloc like operator new.
+void* allocate_pixel_memory(size_t bytes);
+void free_pixel_memory(void* p, size_t bytes);
+
 // Pixel rows start on a cache line, as SDL's own surfaces do: whole-row
 // copies and scans then never straddle one at the start.
 template <typename T>
 struct CacheAligned {
   using value_type = T;
-  static constexpr std::align_val_t kAlignment{64};
   CacheAligned() = default;
   template <typename U>
   CacheAligned(const CacheAligned<U>&) {}
   T* allocate(size_t n) {
     if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(::operator new(n * sizeof(T), kAlignment));
+    return static_cast<T*>(allocate_pixel_memory(n * sizeof(T)));
   }
-  void deallocate(T* p, size_t) { ::operator delete(p, kAlignment); }
+  void deallocate(T* p, size_t n) { free_pixel_memory(p, n * sizeof(T)); }
   template <typename U>
   bool operator==(const CacheAligned<U>&) const {
     return true;
