@@ -3,6 +3,8 @@
 // pixels over, through a renderer instead (sdl_renderer.cpp).
 #include <SDL.h>
 
+#include <string>
+
 #include "core/display/letterbox.h"
 #include "window/sdl/sdl_state.h"
 #include "window/window.h"
@@ -67,7 +69,13 @@ bool draw_and_send(const Surface& picture) {
 bool take_surface() {
   // Once on the renderer path, stay there: the window is its now.
   SDL_Surface* s = g_state.renderer ? nullptr : SDL_GetWindowSurface(g_state.window);
-  if (!s) return take_renderer();
+  if (!s) {
+    const std::string surface_error = SDL_GetError();
+    if (take_renderer()) return true;
+    if (!g_state.renderer)
+      SDL_SetError("%s; no renderer either: %s", surface_error.c_str(), SDL_GetError());
+    return false;
+  }
   g_state.surface = s;
   g_state.surface_width = s->w;
   g_state.surface_height = s->h;
@@ -80,6 +88,20 @@ bool take_surface() {
   g_state.surface_lost = false;
   g_state.send_whole = true;
   return true;
+}
+
+bool take_present_path(core::PresentOverride forced) {
+  if (g_state.path_chosen) return g_state.renderer ? take_renderer() : take_surface();
+  g_state.path_chosen = true;
+  const bool ask = forced == core::PresentOverride::kRenderer ||
+                   (forced == core::PresentOverride::kNone && may_have_swap_control());
+  const bool waits = ask && start_renderer() && g_state.renderer_vsync;
+  if (core::choose_present_path(forced, waits) == core::PresentPath::kRenderer && g_state.renderer)
+    return take_renderer();
+  // The window's own pixels; where SDL has none to give (Wayland, a 30-bit
+  // X screen), take_surface falls back on the renderer.
+  drop_renderer();
+  return take_surface();
 }
 
 bool show_black() {
@@ -127,8 +149,8 @@ void show(const Surface& picture) {
 }
 
 bool presents_wait_for_retrace() {
-  // SDL_UpdateWindowSurface(Rects) never waits; a renderer does when SDL
-  // could turn its vsync on.
+  // SDL_UpdateWindowSurface(Rects) never waits; a renderer does where its
+  // vsync is the display's (sdl_renderer.cpp).
   return g_state.renderer && g_state.renderer_vsync;
 }
 

@@ -1,14 +1,16 @@
-// Presenting through an SDL renderer, for windows whose own pixels SDL cannot
-// hand over: SDL 2.26's X11 window surface knows no layout for a 30-bit
-// screen (10 bits a colour) and refuses with "Unknown window pixel format".
-// Its software renderer draws through that same surface, so this takes
-// whichever accelerated one starts (OpenGL, which Mesa also runs on a
-// virtual X server) and lets it scale a streaming texture of the picture.
+// Presenting through an SDL renderer: a streaming texture of the picture,
+// scaled by the same whole number onto black. Taken where its presents
+// really wait for the display's retrace (Wayland, an X server whose GPU
+// driver has swap control, Windows), and where SDL cannot hand over the
+// window's own pixels at all (SDL 2.26 knows no layout for a 30-bit X
+// screen), presents then being paced by the clock.
 #include <SDL.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/display/letterbox.h"
+#include "core/display/present_choice.h"
 #include "window/sdl/sdl_state.h"
 
 namespace plimko::window::sdl {
@@ -30,27 +32,44 @@ bool make_texture() {
   return true;
 }
 
-bool start_renderer() {
-  const std::string surface_error = SDL_GetError();
-  // No vsync asked for: frames are paced by the clock, as on the window
-  // surface, and a frame that changes nothing is not presented at all (a
-  // present here redraws and sends the whole window). SDL_RENDER_VSYNC=1
-  // still turns it on.
-  g_state.renderer = SDL_CreateRenderer(g_state.window, -1, SDL_RENDERER_ACCELERATED);
-  if (!g_state.renderer) {
-    SDL_SetError("%s; no renderer either: %s", surface_error.c_str(), SDL_GetError());
-    return false;
-  }
-  SDL_RendererInfo info{};
-  g_state.renderer_vsync = SDL_GetRendererInfo(g_state.renderer, &info) == 0 &&
-                           (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  return true;
+// Each frame stays up for g_state.retraces retraces: through the swap
+// interval where the driver honours one (GLX swap control), otherwise by
+// presenting the same picture again. Wayland's EGL takes any interval but
+// waits for one frame callback whatever it is, so it gets repeats too.
+void set_retraces_per_frame(const SDL_RendererInfo& info) {
+  g_state.presents_per_frame = 1;
+  if (!g_state.renderer_vsync || g_state.retraces <= 1) return;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (std::strncmp(info.name, "opengl", 6) == 0 && driver && std::strcmp(driver, "x11") == 0 &&
+      SDL_GL_SetSwapInterval(g_state.retraces) == 0 && SDL_GL_GetSwapInterval() == g_state.retraces)
+    return;
+  if (std::strncmp(info.name, "opengl", 6) == 0) SDL_GL_SetSwapInterval(1);
+  g_state.presents_per_frame = g_state.retraces;
 }
 
 }  // namespace
 
+bool start_renderer() {
+  if (g_state.renderer) return true;
+  g_state.renderer =
+      SDL_CreateRenderer(g_state.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!g_state.renderer) return false;
+  SDL_RendererInfo info{};
+  core::RendererFacts facts;
+  if (SDL_GetRendererInfo(g_state.renderer, &info) == 0) {
+    facts.started = true;
+    facts.name = info.name ? info.name : "";
+    facts.vsync_flag = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // The renderer's context is the current one right after creating it.
+    if (facts.name.starts_with("opengl")) facts.gl_swap_interval = SDL_GL_GetSwapInterval();
+  }
+  g_state.renderer_vsync = core::renderer_waits_for_retrace(facts);
+  set_retraces_per_frame(info);
+  return true;
+}
+
 bool take_renderer() {
-  if (!g_state.renderer && !start_renderer()) return false;
+  if (!start_renderer()) return false;
   if (!make_texture()) return false;
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(g_state.renderer, &w, &h) != 0) return false;
@@ -76,7 +95,9 @@ void show_with_renderer(const Surface& picture) {
   // Only changed rows go into the texture; the frame is drawn whole, since a
   // renderer's back buffer holds nothing certain after a present.
   core::changed_rows(picture, &g_state.shown, kMergeGap, &g_state.runs);
-  if (g_state.runs.empty() && !g_state.send_whole) return;  // the screen has it already
+  // Paced by the clock, a frame that changes nothing need not be sent; when
+  // presents wait for the retrace, they are what paces the loop.
+  if (!g_state.renderer_vsync && g_state.runs.empty() && !g_state.send_whole) return;
   const int pitch = picture.width * static_cast<int>(sizeof(uint32_t));
   for (const core::RowRun& run : g_state.runs) {
     const SDL_Rect rows{0, run.first, picture.width, run.end - run.first};
@@ -86,16 +107,24 @@ void show_with_renderer(const Surface& picture) {
   g_state.send_whole = false;
   const SDL_Rect to{g_state.at.x, g_state.at.y, picture.width * g_state.at.scale,
                     picture.height * g_state.at.scale};
-  SDL_RenderClear(g_state.renderer);
-  SDL_RenderCopy(g_state.renderer, g_state.texture, nullptr, &to);
-  SDL_RenderPresent(g_state.renderer);
+  for (int i = 0; i < g_state.presents_per_frame; ++i) {
+    SDL_RenderClear(g_state.renderer);
+    SDL_RenderCopy(g_state.renderer, g_state.texture, nullptr, &to);
+    SDL_RenderPresent(g_state.renderer);
+  }
+}
+
+void forget_texture() {
+  if (g_state.texture) SDL_DestroyTexture(g_state.texture);
+  g_state.texture = nullptr;
 }
 
 void drop_renderer() {
-  if (g_state.texture) SDL_DestroyTexture(g_state.texture);
+  forget_texture();
   if (g_state.renderer) SDL_DestroyRenderer(g_state.renderer);
-  g_state.texture = nullptr;
   g_state.renderer = nullptr;
+  g_state.renderer_vsync = false;
+  g_state.presents_per_frame = 1;
 }
 
 }  // namespace plimko::window::sdl

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/display/letterbox.h"
+#include "core/display/present_choice.h"
 #include "core/images/surface.h"
 #include "window/window.h"
 
@@ -20,8 +21,12 @@ struct State {
   int width = 0, height = 0;  // the picture's
   bool focused = true;        // the window has just taken the screen
   bool minimised = false;
-  bool just_continued = false;              // stopped and continued since the last event handling
-  std::chrono::microseconds period{16667};  // the display's refresh period
+  bool just_continued = false;  // stopped and continued since the last event handling
+  // How long a frame stays up: `retraces` of the display's refresh period
+  // (more than one on fast displays, core/display/present_choice.h).
+  std::chrono::microseconds period{16667};
+  int retraces = 1;
+  int desktop_width = 0, desktop_height = 0;  // what a full-screen window was fitted to
 
   // The window's own pixels, which SDL replaces when the window changes size,
   // and how the picture sits on them. The bands around the picture are
@@ -39,13 +44,13 @@ struct State {
   std::vector<SDL_Rect> rects;
   bool fullscreen_asked = false;
 
-  // Where SDL cannot hand over the window's own pixels (a 30-bit deep-colour
-  // X screen, whose layout its window surface does not know), the picture
-  // goes through a renderer instead: a streaming texture of the picture,
-  // scaled by the same whole number onto black.
+  // Or the picture goes through a renderer: a streaming texture of the
+  // picture, scaled by the same whole number onto black (sdl_renderer.cpp).
+  bool path_chosen = false;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   bool renderer_vsync = false;  // its presents wait for the retrace
+  int presents_per_frame = 1;   // where the swap interval cannot say `retraces`
   int output_width = 0, output_height = 0;
 
   // Mouse input not yet asked for, and what is left of a picture pixel of
@@ -71,13 +76,27 @@ bool take_surface();
 // cannot.
 bool show_black();
 
-// The renderer path (sdl_renderer.cpp), taken when the window's pixels
-// cannot be had. take_renderer() starts it (or takes its output again after
-// a change of size), black; false with SDL's error when it cannot.
+// Chooses how frames reach the screen (once per window) and takes that
+// path's pixels, black: tries a renderer with vsync unless the surface is
+// forced, keeps it where its presents really wait, else takes the window's
+// own pixels; whichever cannot be had, the other. False with SDL's error.
+bool take_present_path(core::PresentOverride forced);
+
+// False where no renderer's presents can wait for the retrace, so none need
+// be started to ask (sdl_direct_rendering.cpp).
+bool may_have_swap_control();
+
+// The renderer path (sdl_renderer.cpp). start_renderer() creates it with
+// vsync asked for and finds out whether its presents wait; take_renderer()
+// starts it if needed and takes its output again after a change of size,
+// black; false with SDL's error when it cannot.
+bool start_renderer();
 bool take_renderer();
 void show_with_renderer(const Surface& picture);
 // Whether the renderer's output is no longer the size it was taken at.
 bool renderer_lost();
+// The texture after the device lost it; made again on the next take.
+void forget_texture();
 void drop_renderer();
 
 // Adds a mouse event to the input waiting for the core.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/display/present_choice.h"
 #include "window/sdl/sdl_state.h"
 #include "window/window.h"
 
@@ -54,11 +55,16 @@ bool start(std::string* error) {
   // not load OpenGL to find out whether it could do that faster (users may
   // still set SDL_FRAMEBUFFER_ACCELERATION=1).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#ifndef _WIN32  // no such directory there, and only the one driver
   // Without a runtime directory no Wayland compositor can be reached, and
   // probing for one prints a line of its own; try X only.
   const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
   if (!std::getenv("SDL_VIDEODRIVER") && (!runtime_dir || !*runtime_dir))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+#endif
+  // Decorations drawn by libdecor are of no use to a borderless full-screen
+  // picture, and without its plugins installed it prints lines of its own.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("no display (") + SDL_GetError() + ")";
     return false;
@@ -89,6 +95,11 @@ bool open(const OpenRequest& request, std::string* error) {
     *error = "the window system has not been started";
     return false;
   }
+  const core::PresentOverride forced = core::parse_present_override(std::getenv("PLIMKO_PRESENT"));
+  if (forced == core::PresentOverride::kInvalid) {
+    *error = "PLIMKO_PRESENT must be \"surface\" or \"renderer\"";
+    return false;
+  }
   g_state.width = request.width;
   g_state.height = request.height;
   g_state.full_screen = request.full_screen;
@@ -96,8 +107,10 @@ bool open(const OpenRequest& request, std::string* error) {
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(g_state.window);
   const bool have_mode = SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0;
-  if (have_mode && mode.refresh_rate > 0)
-    g_state.period = std::chrono::microseconds(1000000 / mode.refresh_rate);
+  if (have_mode && mode.refresh_rate > 0) {
+    g_state.retraces = core::retraces_per_frame(mode.refresh_rate);
+    g_state.period = std::chrono::microseconds(1000000LL * g_state.retraces / mode.refresh_rate);
+  }
   if (request.full_screen) {
     // Today's screens offer no mode of the picture's size: take the whole
     // screen at the desktop's own mode and scale the picture up instead.
@@ -106,6 +119,8 @@ bool open(const OpenRequest& request, std::string* error) {
     if (have_mode) {
       SDL_SetWindowPosition(g_state.window, 0, 0);
       SDL_SetWindowSize(g_state.window, mode.w, mode.h);
+      g_state.desktop_width = mode.w;
+      g_state.desktop_height = mode.h;
     }
   } else {
     SDL_SetWindowBordered(g_state.window, SDL_TRUE);
@@ -113,10 +128,16 @@ bool open(const OpenRequest& request, std::string* error) {
     if (have_mode) sdl::size_ordinary_window(request.width, request.height, mode);
     g_state.fullscreen_asked = true;  // never asked
   }
+  // Chosen while the window is still hidden: an OpenGL renderer may have to
+  // make the window again.
+  if (!sdl::take_present_path(forced)) {
+    *error = std::string("cannot draw to the window (") + SDL_GetError() + ")";
+    return false;
+  }
   SDL_ShowWindow(g_state.window);
   SDL_RaiseWindow(g_state.window);
   if (request.full_screen) SDL_ShowCursor(SDL_DISABLE);
-  if (!sdl::take_surface() || !sdl::show_black()) {
+  if (!restore_if_lost() || !sdl::show_black()) {
     *error = std::string("cannot draw to the window (") + SDL_GetError() + ")";
     return false;
   }

@@ -1,0 +1,54 @@
+// How frames reach the screen: the choice between presenting through a
+// renderer that waits for the display's retrace and the window's own pixels
+// paced by a clock, and how many retraces each frame stays up for. Decisions
+// only, from what the window layer found out; it does the trying.
+#pragma once
+
+#include <string_view>
+
+namespace plimko::core {
+
+enum class PresentPath {
+  kSurface,   // the window's own pixels, changed rows only, paced by a clock
+  kRenderer,  // a streaming texture scaled by a renderer
+};
+
+// What the user asked for with PLIMKO_PRESENT.
+enum class PresentOverride { kNone, kSurface, kRenderer, kInvalid };
+
+// Unset or empty: kNone; "surface" or "renderer": that path; anything else
+// kInvalid, which the window layer refuses with a clear line rather than
+// guess.
+PresentOverride parse_present_override(const char* value);
+
+// What starting a renderer with vsync asked for showed.
+struct RendererFacts {
+  bool started = false;
+  std::string_view name;    // SDL's name for it: "opengl", "direct3d11", ...
+  bool vsync_flag = false;  // the renderer reports vsync on
+  // SDL_GL_GetSwapInterval() with the renderer's context current; 0 where
+  // the driver has no swap control and the renderer's "vsync" is only a
+  // sleep of its own.
+  int gl_swap_interval = 0;
+};
+
+// Whether the renderer's presents really wait for the retrace: for OpenGL
+// ones only a non-zero swap interval says so; others (Direct3D, Metal) wait
+// whenever they report vsync on.
+bool renderer_waits_for_retrace(const RendererFacts& facts);
+
+// The path to take first. A forced path is taken; otherwise the renderer
+// where it waits for the retrace, the window's pixels where it does not.
+// Whichever cannot be had, the window layer falls back on the other.
+PresentPath choose_present_path(PresentOverride forced, bool renderer_waits);
+
+// The refresh rate the loop is meant for: animation is counted in frames,
+// and the picture's own screen mode ran at 60 to 75 Hz.
+inline constexpr double kLoopRateHz = 60.0;
+
+// On faster displays each frame stays up for n retraces, n being the whole
+// number (at least 1) that brings refresh / n closest to kLoopRateHz; ties
+// go to the faster rate. An unknown rate (0 or less) counts as 1.
+int retraces_per_frame(double refresh_hz);
+
+}  // namespace plimko::core

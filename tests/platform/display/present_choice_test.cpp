@@ -1,0 +1,66 @@
+// Which way frames reach the screen, and for how many retraces each stays up.
+#include "core/display/present_choice.h"
+
+#include <gtest/gtest.h>
+
+namespace plimko::core {
+namespace {
+
+TEST(PresentChoice, OverrideFromTheEnvironment) {
+  EXPECT_EQ(parse_present_override(nullptr), PresentOverride::kNone);
+  EXPECT_EQ(parse_present_override(""), PresentOverride::kNone);
+  EXPECT_EQ(parse_present_override("surface"), PresentOverride::kSurface);
+  EXPECT_EQ(parse_present_override("renderer"), PresentOverride::kRenderer);
+  for (const char* bad : {"Surface", "renderer ", "gl", "1"})
+    EXPECT_EQ(parse_present_override(bad), PresentOverride::kInvalid) << bad;
+}
+
+TEST(PresentChoice, RendererWaitsOnlyWhereTheDriverSaysSo) {
+  struct Case {
+    RendererFacts facts;
+    bool waits;
+  };
+  const Case cases[] = {
+      {{false, "opengl", true, 1}, false},     // never started
+      {{true, "opengl", true, 1}, true},       // GLX or EGL swap control
+      {{true, "opengl", true, 0}, false},      // a virtual X server: SDL's own sleep
+      {{true, "opengles2", true, 1}, true},    // Wayland
+      {{true, "opengles2", false, 1}, false},  // vsync not on
+      {{true, "direct3d11", true, 0}, true},   // no GL context to ask
+      {{true, "direct3d11", false, 0}, false}, {{true, "software", false, 0}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(renderer_waits_for_retrace(c.facts), c.waits)
+        << c.facts.name << " started " << c.facts.started << " vsync " << c.facts.vsync_flag
+        << " interval " << c.facts.gl_swap_interval;
+}
+
+TEST(PresentChoice, PathFromOverrideAndRetrace) {
+  EXPECT_EQ(choose_present_path(PresentOverride::kNone, true), PresentPath::kRenderer);
+  EXPECT_EQ(choose_present_path(PresentOverride::kNone, false), PresentPath::kSurface);
+  EXPECT_EQ(choose_present_path(PresentOverride::kSurface, true), PresentPath::kSurface);
+  EXPECT_EQ(choose_present_path(PresentOverride::kRenderer, false), PresentPath::kRenderer);
+}
+
+TEST(PresentChoice, RetracesPerFrameKeepTheLoopNearSixtyHertz) {
+  struct Case {
+    double refresh_hz;
+    int n;
+  };
+  const Case cases[] = {
+      {0, 1},   {-5, 1},        {30, 1},  {59.94, 1}, {60, 1},  {75, 1},  {80, 1},  // tie: faster
+      {85, 2},  {90, 2},        {100, 2}, {120, 2},   {144, 2}, {165, 3}, {240, 4},
+      {360, 6}, {1e300, 16667},
+  };
+  for (const Case& c : cases) EXPECT_EQ(retraces_per_frame(c.refresh_hz), c.n) << c.refresh_hz;
+  // Any rate from 48 Hz up ends up between 40 and 90 frames a second (just
+  // over 80 Hz halves to just over 40, nearer 60 than 80 is).
+  for (double hz = 48; hz <= 500; hz += 0.5) {
+    const double loop = hz / retraces_per_frame(hz);
+    EXPECT_GT(loop, 40.0) << hz;
+    EXPECT_LE(loop, 90.0) << hz;
+  }
+}
+
+}  // namespace
+}  // namespace plimko::core
