@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -12,6 +11,7 @@
 #include "demo_state.h"
 #include "fake_window.h"
 #include "plimko/platform.h"
+#include "temp_dir.h"
 
 namespace plimko::testing {
 
@@ -42,10 +42,8 @@ class DemoTest : public ::testing::Test {
   void SetUp() override {
     fake::reset();
     old_dir_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plimko-demo-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    dir_ = make_temp_dir(std::string("plimko-demo-") +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-");
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {

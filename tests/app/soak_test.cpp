@@ -5,8 +5,15 @@
 //
 // PLIMKO_SOAK_ITERATIONS sets the length (the full soak is 1000000) and
 // PLIMKO_SOAK_SEED the random input.
+#ifdef _WIN32
+#include <malloc.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+#else
 #include <malloc.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <cstdlib>
@@ -54,15 +61,29 @@ long env_number(const char* name, long fallback) {
 size_t heap_in_use() {
 #ifdef PLIMKO_SOAK_ASAN
   return __sanitizer_get_current_allocated_bytes();
+#elif defined(_WIN32)
+  // The C runtime's heap, block by block: Windows keeps no running total.
+  size_t used = 0;
+  _HEAPINFO block{};
+  while (_heapwalk(&block) == _HEAPOK)
+    if (block._useflag == _USEDENTRY) used += block._size;
+  return used;
 #else
   return mallinfo2().uordblks;
 #endif
 }
 
 size_t resident_bytes() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.WorkingSetSize;
+#else
   long pages = 0, resident = 0;
   std::ifstream("/proc/self/statm") >> pages >> resident;
   return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
 }
 
 // "" when the state is one the demo can be in between iterations.

@@ -153,6 +153,20 @@ void Child::stop() {
   }
 }
 
+std::vector<std::string> program_command() {
+  const char* words = std::getenv("PLIMKO_E2E_PROGRAM");
+  if (!words || !*words) return {PLIMKO_BINARY};
+  std::vector<std::string> argv;
+  std::istringstream in(words);
+  for (std::string word; in >> word;) argv.push_back(word);
+  return argv;
+}
+
+bool program_is_windows() {
+  const char* flag = std::getenv("PLIMKO_E2E_WINDOWS");
+  return flag && std::string(flag) == "1";
+}
+
 int run_tool(const std::vector<std::string>& argv, const std::string& display, Millis timeout) {
   Launch launch;
   launch.argv = argv;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,9 +30,19 @@ struct Image {
   Image(int w, int h, uint32_t fill = 0)
       : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-  uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+  // Outside the image (the empty one a failed wait returns, say) it throws,
+  // which fails the test instead of ending the whole test program.
+  uint32_t at(int x, int y) const { return pixels[index(x, y)]; }
+  uint32_t& at(int x, int y) { return pixels[index(x, y)]; }
   bool operator==(const Image&) const = default;
+
+ private:
+  size_t index(int x, int y) const {
+    if (!contains(x, y))
+      throw std::out_of_range("pixel " + std::to_string(x) + "," + std::to_string(y) + " of a " +
+                              std::to_string(width) + "x" + std::to_string(height) + " image");
+    return static_cast<size_t>(y) * width + x;
+  }
 };
 
 constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) {
@@ -92,6 +103,12 @@ class Child {
   pid_t pid_ = -1;
   std::optional<Ending> ending_;
 };
+
+// The program under test: PLIMKO_BINARY, or the words of $PLIMKO_E2E_PROGRAM
+// when set (scripts/test-windows: "scripts/lib/wine-run .../plimko.exe").
+std::vector<std::string> program_command();
+// $PLIMKO_E2E_WINDOWS=1: the program is the Windows build, under Wine.
+bool program_is_windows();
 
 // Runs a command to completion with DISPLAY set; a command that outlives the
 // timeout is killed. Returns its exit status, or -1.

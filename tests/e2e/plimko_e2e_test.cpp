@@ -322,7 +322,7 @@ TEST_P(PlimkoWithoutX, SaysSoInOneLineAndExitsWithStatusOne) {
   std::filesystem::create_directory(dir.path() / "runtime");
   std::filesystem::permissions(dir.path() / "runtime", std::filesystem::perms::owner_all);
   Launch launch;
-  launch.argv = {PLIMKO_BINARY};
+  launch.argv = program_command();
   launch.cwd = dir.path();
   launch.env = {{"DISPLAY", c.display_unset ? std::nullopt : std::optional(unused_display())},
                 {"WAYLAND_DISPLAY", std::nullopt},

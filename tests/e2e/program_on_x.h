@@ -31,7 +31,7 @@ class ProgramOnX : public ::testing::Test {
              int depth = 24) {
     server_ = std::make_unique<XServer>(width, height, dir() / "xvfb.log", depth);
     Launch launch;
-    launch.argv = {PLIMKO_BINARY};
+    launch.argv = program_command();
     launch.cwd = dir();
     launch.env = {{"DISPLAY", server_->display()},
                   {"WAYLAND_DISPLAY", std::nullopt},

@@ -20,7 +20,7 @@ TEST_P(PlimkoSignals, EndTheProgramAtOnce) {
   TempDir dir;
   XServer server(320, 240, dir.path() / "xvfb.log");
   Launch launch;
-  launch.argv = {PLIMKO_BINARY};
+  launch.argv = program_command();
   launch.cwd = dir.path();
   launch.env = {{"DISPLAY", server.display()}};
   Child program(launch);
@@ -40,7 +40,7 @@ TEST(PlimkoDisplayGone, EndsTheProgramWithALineAndAFailureStatus) {
   TempDir dir;
   auto server = std::make_unique<XServer>(320, 240, dir.path() / "xvfb.log");
   Launch launch;
-  launch.argv = {PLIMKO_BINARY};
+  launch.argv = program_command();
   launch.cwd = dir.path();
   launch.env = {{"DISPLAY", server->display()},
                 {"WAYLAND_DISPLAY", std::nullopt},

@@ -2,13 +2,14 @@
 // ordinary readable files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "bmp_writer.h"
 #include "core/images/decoders.h"
+#include "temp_dir.h"
 #include "test_support.h"
 
 namespace plimko {
@@ -30,8 +31,7 @@ class Loader : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::fresh_core();
-    dir_ = fs::temp_directory_path() / ("plimko-loader-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    dir_ = testing::make_temp_dir("plimko-loader-");
   }
   void TearDown() override {
     fs::permissions(dir_, fs::perms::owner_all);
@@ -68,8 +68,10 @@ TEST_F(Loader, SlotRules) {
   const std::string junk = write("junk.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'g'});
   const std::string empty = write("empty.png", {});
   const std::string unreadable = write("locked.png", tiny_bmp());
-  ::chmod(unreadable.c_str(), 0);
-  const bool root = ::geteuid() == 0;  // root reads files whatever their mode
+  fs::permissions(unreadable, fs::perms::none);
+  // Root reads files whatever their mode, and on Windows the mode is only a
+  // read-only flag: the case is there only where the file really is locked.
+  const bool locked = !std::ifstream(unreadable).is_open();
 
   struct Case {
     std::string path;
@@ -81,7 +83,7 @@ TEST_F(Loader, SlotRules) {
       {junk, false},          // read, no decoder accepts it: slot emptied
       {empty, false},
   };
-  if (!root) cases.push_back({unreadable, true});
+  if (locked) cases.push_back({unreadable, true});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ASSERT_NE(load_sprite(1, good.c_str()), 0);
@@ -90,10 +92,39 @@ TEST_F(Loader, SlotRules) {
   }
 }
 
+// Bytes that a text-mode read would change: CR LF becomes LF, and Ctrl-Z
+// ends the file, on Windows.
+TEST_F(Loader, ReadsTheFileAsBytesWhateverTheyAre) {
+  // 2x1, stored as (B, G, R): 0D 0A 1A, then 1A 0D 0A.
+  const std::vector<uint8_t> bytes =
+      testing::bmp_bytes(2, 1, [](int x, int) { return x == 0 ? 0x1A0A0Du : 0x0A0D1Au; });
+  const std::string path = write("crlf.bmp", bytes);
+  ASSERT_EQ(fs::file_size(path), bytes.size());
+  ASSERT_NE(load_sprite(0, path.c_str()), 0);
+  const core::Sprite* s = core::sprite_at(0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->image.pixels, (std::vector<uint32_t>{0x1A0A0D, 0x0A0D1A}));
+}
+
+// Refused from its size, before anything is read: a sparse file costs no
+// disk. Counted in 64 bits, whatever the size of off_t.
+TEST_F(Loader, RefusesAFileOfMoreThanTwoGibibytes) {
+  const std::string good = write("good.bmp", tiny_bmp());
+  const std::string huge = write("huge.bmp", tiny_bmp());
+  fs::resize_file(huge, (uintmax_t{1} << 31) + 1);
+  ASSERT_NE(load_sprite(0, good.c_str()), 0);
+  EXPECT_EQ(load_sprite(0, huge.c_str()), 0);
+  EXPECT_NE(core::sprite_at(0), nullptr);  // refused like a missing file
+}
+
 TEST_F(Loader, AFifoNeverBlocks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs";
+#else
   const std::string fifo = (dir_ / "fifo.png").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(load_sprite(0, fifo.c_str()), 0);
+#endif
 }
 
 TEST_F(Loader, NeedsAnOpenDisplayAndAValidSlot) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -29,18 +30,37 @@ int enable(const Decoder& d) {
 }
 
 // No image we accept needs more than 2 GiB of file; anything larger is refused
-// before reading rather than risking the whole address space.
-constexpr off_t kMaxFileSize = off_t{1} << 31;
+// before reading rather than risking the whole address space. In 64 bits:
+// off_t has 32 on Windows, where 1 << 31 would be negative.
+constexpr int64_t kMaxFileSize = int64_t{1} << 31;
+
+// Not blocking, so that opening a FIFO nobody writes to cannot hang us, and
+// not inherited by children. Windows has neither flag, but has a text mode
+// that would turn CR LF into LF and stop at Ctrl-Z: binary there.
+#ifdef _WIN32
+constexpr int kOpenFlags = O_RDONLY | O_BINARY;
+using FileStatus = struct _stati64;  // 64-bit sizes
+int file_status(int fd, FileStatus* st) {
+  return ::_fstati64(fd, st);
+}
+#else
+constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+using FileStatus = struct stat;
+int file_status(int fd, FileStatus* st) {
+  return ::fstat(fd, st);
+}
+#endif
 
 enum class ReadResult { kOk, kCannotOpen };
 
 // Reads a regular file whole. FIFOs, devices and directories count as files
 // that cannot be opened, so a special file can never make the load block.
 ReadResult read_whole_file(const char* path, std::vector<uint8_t>* bytes) {
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(path, kOpenFlags);
   if (fd < 0) return ReadResult::kCannotOpen;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+  FileStatus st{};
+  if (file_status(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<int64_t>(st.st_size) > kMaxFileSize) {
     ::close(fd);
     return ReadResult::kCannotOpen;
   }
