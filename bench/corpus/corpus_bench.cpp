@@ -4,12 +4,12 @@
 //   plimko_corpus_bench [--repeat N] FILE...
 //
 // For each file a child process opens a 320x240 display on the null window
-// layer, enables the three decoders and calls load_sprite on the file N times
-// (default 5). The table gives the outcome, the median wall time of one load
-// and the child's peak resident memory (wait4's ru_maxrss), and beside it the
-// peak of a child that did everything but the loads, the floor that every
-// row stands on. Uses only the public header, so it builds against any
-// version of the library.
+// layer, enables the three decoders and calls load_sprite on the file N
+// times (default 5; fewer once the loads have taken 5 s). The table gives
+// the outcome, the median wall time of one load and the child's peak
+// resident memory (wait4's ru_maxrss); above it, the peak of a child that did
+// everything but the loads, the floor that every row stands on. Uses only
+// the public header, so it builds against any version of the library.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +30,7 @@ namespace {
 using namespace plimko;
 
 constexpr int kSlot = 0;
+constexpr double kRepeatWithinMs = 5000;
 constexpr unsigned kChildSeconds = 120;  // a load slower than this is reported as such
 
 // In the child: prints "loaded W H MS", "refused 0 0 MS" or "none 0 0 0".
@@ -45,11 +46,14 @@ int child(const char* path, int repeat) {
   }
   std::vector<double> ms;
   int ok = 0;
-  for (int i = 0; i < repeat; ++i) {
+  double total_ms = 0;
+  // A slow file gets fewer repetitions rather than a long wait.
+  for (int i = 0; i < repeat && total_ms < kRepeatWithinMs; ++i) {
     const auto start = std::chrono::steady_clock::now();
     ok = load_sprite(kSlot, path);
     const auto end = std::chrono::steady_clock::now();
     ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    total_ms += ms.back();
   }
   std::sort(ms.begin(), ms.end());
   std::printf("%s %d %d %.3f\n", ok ? "loaded" : "refused", sprite_width(kSlot),
