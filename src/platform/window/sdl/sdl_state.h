@@ -99,6 +99,12 @@ bool renderer_lost();
 void forget_texture();
 void drop_renderer();
 
+// A broken connection to the display ends the program with one line on
+// stderr and status 1, as Xlib does for X (sdl_connection.cpp).
+void watch_connection();  // once the window is up
+void end_if_connection_broken();
+void forget_connection();
+
 // Adds a mouse event to the input waiting for the core.
 void add_mouse_event(const SDL_Event& event);
 

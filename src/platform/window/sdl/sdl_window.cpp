@@ -142,11 +142,13 @@ bool open(const OpenRequest& request, std::string* error) {
     return false;
   }
   g_state.send_whole = false;  // the black window is up
+  sdl::watch_connection();
   sdl::start_fault_injection();
   return true;
 }
 
 void close() {
+  sdl::forget_connection();
   sdl::drop_renderer();       // before its window
   g_state.surface = nullptr;  // the window's own, freed with it
   if (g_state.window) SDL_DestroyWindow(g_state.window);
@@ -211,6 +213,7 @@ Events handle_events() {
         break;  // keys are read as a snapshot
     }
   }
+  sdl::end_if_connection_broken();
   return found;
 }
 
