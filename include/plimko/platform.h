@@ -309,15 +309,20 @@ const char* display_error();
 // Shows the finished picture and paces the loop. In this order: handles every
 // window event waiting (the program's only event handling, so call it every
 // frame); while nothing would be seen (a full-screen display that is not
-// active, a minimised window) or the window's pixels, lost to a resize or a
-// device reset, cannot be taken again, returns 0 after waiting for the next
-// window event, at most one refresh period (a 60 Hz one where the layer has
-// none; the null layer never waits), so a loop nobody sees sleeps instead
-// of taking a whole core; otherwise shows the picture; then, where showing
-// does not itself
-// wait for the display's refresh, sleeps to hold the loop to the refresh rate
-// (the null layer never waits). 1 when the picture was shown; 0 with no
-// display open.
+// active, a minimised window), returns 0 after waiting for the next window
+// event, at most one frame period (a 60 Hz one where the layer has none; the
+// null layer never waits), so a loop nobody sees sleeps instead of taking a
+// whole core; takes the window's pixels again if they were lost (a resize, a
+// device reset), and where that fails marks the display inactive (keys read
+// as not held, the mouse is given back) and returns 0 the same way, until a
+// later call manages; otherwise shows the picture and returns 1. Frames are
+// held to the display: where a renderer's presents wait for the retrace, by
+// them; elsewhere by sleeping out the frame period. On displays faster than
+// about 80 Hz a frame stays up for n retraces, n bringing the loop nearest
+// 60 Hz (2 at 120 and 144 Hz, 3 at 165 Hz, 4 at 240 Hz), since programs
+// count their animation in frames. 0 with no display open. A broken
+// connection to the display server ends the process with one line on stderr
+// and status 1.
 int present_frame();
 
 // 1 once present_frame has seen a request to close the window (its close

@@ -31,6 +31,9 @@ struct CoreState {
   BackBuffer back_buffer;
   bool window_started = false;
   bool window_open = false;
+  // The window's pixels were lost and could not be taken again: inactive
+  // until a later present manages to.
+  bool restore_failed = false;
   Pacer pacer;
   bool close_requested = false;
   std::string display_error = "the display has not been opened";

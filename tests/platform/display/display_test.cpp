@@ -118,6 +118,31 @@ TEST_F(Display, AnOrdinaryWindowKeepsShowingBehindOthersButTheInputIsNotOurs) {
   EXPECT_EQ(null_window().presents, 1);
 }
 
+TEST_F(Display, PixelsThatCannotBeTakenAgainMakeTheDisplayInactiveUntilTheyCan) {
+  ASSERT_EQ(start_sprites(), 1);
+  ASSERT_EQ(open_display(8, 4, 32, ""), 1);
+  start_mouse();
+  null_window().keys[0x4D] = true;  // Right
+  EXPECT_EQ(poll_mouse(), 1);
+  EXPECT_TRUE(null_window().mouse_grabbed);
+  EXPECT_EQ(poll_keyboard(), 1);
+  EXPECT_EQ(key_held(0x4D), 128);
+
+  null_window().restorable = false;
+  EXPECT_EQ(present_frame(), 0);
+  EXPECT_EQ(poll_keyboard(), 0);
+  EXPECT_EQ(key_held(0x4D), 0) << "walking must stop";
+  EXPECT_EQ(poll_mouse(), 0);
+  EXPECT_FALSE(null_window().mouse_grabbed) << "the mouse is given back";
+
+  null_window().restorable = true;
+  EXPECT_EQ(present_frame(), 1);
+  EXPECT_EQ(poll_keyboard(), 1);
+  EXPECT_EQ(key_held(0x4D), 128);
+  EXPECT_EQ(poll_mouse(), 1);
+  EXPECT_TRUE(null_window().mouse_grabbed);
+}
+
 // A loop whose frames nobody sees must sleep on the window's events instead
 // of spinning, and one whose frames are shown must not wait twice.
 TEST_F(Display, PresentWaitsForWindowEventsOnlyWhileNothingIsShown) {

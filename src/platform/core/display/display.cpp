@@ -34,6 +34,7 @@ int open(int width, int height, int depth, const char* title, bool full_screen) 
   CORE.mouse.x = std::min(CORE.mouse.x, width - 1);
   CORE.mouse.y = std::min(CORE.mouse.y, height - 1);
   CORE.close_requested = false;
+  CORE.restore_failed = false;
   CORE.pacer = Pacer{};
   CORE.pacer.period = window::refresh_period();
   CORE.pacer.presents_wait = window::presents_wait_for_retrace();
@@ -54,7 +55,7 @@ bool display_open() {
 }
 
 bool display_active() {
-  return display_open() && window::active();
+  return display_open() && window::active() && !CORE.restore_failed;
 }
 
 }  // namespace plimko::core
@@ -86,7 +87,14 @@ int present_frame() {
   if (window::handle_events().close_requested) CORE.close_requested = true;
   // Nothing to show: sleep until the window has news, at most a frame, so a
   // loop behind other windows neither spins nor misses its coming back.
-  if (!window::showing() || !window::restore_if_lost()) {
+  if (!window::showing()) {
+    window::wait_for_events(core::idle_wait());
+    return 0;
+  }
+  // Lost pixels that cannot be had again leave the display inactive (keys
+  // read as not held, the mouse given back) until a later frame can.
+  CORE.restore_failed = !window::restore_if_lost();
+  if (CORE.restore_failed) {
     window::wait_for_events(core::idle_wait());
     return 0;
   }
@@ -111,6 +119,7 @@ void close_display() {
   CORE.window_open = false;
   CORE.pacer = core::Pacer{};
   CORE.close_requested = false;
+  CORE.restore_failed = false;
 }
 
 }  // namespace plimko
