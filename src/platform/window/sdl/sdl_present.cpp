@@ -117,6 +117,7 @@ bool show_black() {
 using sdl::g_state;
 
 bool restore_if_lost() {
+  sdl::fit_to_desktop();
   if (g_state.renderer) {
     if (!g_state.surface_lost && !sdl::renderer_lost()) return true;
     g_state.surface_lost = true;

@@ -27,6 +27,7 @@ struct State {
   std::chrono::microseconds period{16667};
   int retraces = 1;
   int desktop_width = 0, desktop_height = 0;  // what a full-screen window was fitted to
+  int frames_since_desktop_check = 0;
 
   // The window's own pixels, which SDL replaces when the window changes size,
   // and how the picture sits on them. The bands around the picture are
@@ -98,6 +99,11 @@ bool renderer_lost();
 // The texture after the device lost it; made again on the next take.
 void forget_texture();
 void drop_renderer();
+
+// Fits a full-screen window to the desktop again after the desktop changed
+// size and nobody else did (sdl_desktop_size.cpp); called every frame, asks
+// the server about once a second.
+void fit_to_desktop();
 
 // A broken connection to the display ends the program with one line on
 // stderr and status 1, as Xlib does for X (sdl_connection.cpp).
