@@ -326,11 +326,18 @@ XServer::~XServer() {
 
 Image XServer::screenshot() const {
   ::Display* dpy = connection_->dpy;
-  XImage* shot = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, width_, height_, AllPlanes, ZPixmap);
+  // The screen as it is now: xrandr may have changed its size since.
+  ::Window root = 0;
+  int x0 = 0, y0 = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (!XGetGeometry(dpy, DefaultRootWindow(dpy), &root, &x0, &y0, &w, &h, &border, &depth))
+    throw std::runtime_error("XGetGeometry failed");
+  const int width = static_cast<int>(w), height = static_cast<int>(h);
+  XImage* shot = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, w, h, AllPlanes, ZPixmap);
   if (!shot) throw std::runtime_error("XGetImage failed");
-  Image image(width_, height_);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) {
+  Image image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
       const unsigned long p = XGetPixel(shot, x, y);
       image.at(x, y) = rgb(channel(p, shot->red_mask), channel(p, shot->green_mask),
                            channel(p, shot->blue_mask));
