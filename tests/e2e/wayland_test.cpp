@@ -34,6 +34,11 @@ int64_t now_ns(clockid_t clock) {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+std::string asan_options() {
+  const char* now = std::getenv("ASAN_OPTIONS");
+  return std::string(now && *now ? std::string(now) + ":" : "") + "verify_asan_link_order=0";
+}
+
 class OnWeston : public ProgramOnX {
  protected:
   // Starts Xvfb, weston in it, and the program on weston, in dir() with the
@@ -87,7 +92,10 @@ class OnWeston : public ProgramOnX {
                   {"WAYLAND_DISPLAY", kSocket},
                   {"XDG_RUNTIME_DIR", runtime_.string()},
                   {"LD_PRELOAD", PLIMKO_COUNT_PRESENTS},
-                  {kPresentLogVariable, log_path.string()}};
+                  {kPresentLogVariable, log_path.string()},
+                  // Sanitized builds: the counter is preloaded ahead of ASan's
+                  // runtime, which it does not mind.
+                  {"ASAN_OPTIONS", asan_options()}};
     launch.out = dir() / "stdout.txt";
     launch.err = dir() / "stderr.txt";
     program_ = std::make_unique<Child>(launch);
