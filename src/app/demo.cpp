@@ -1,9 +1,9 @@
 // Start-up, the frame loop's input step and shutdown.
 #include <plimko/platform.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "demo_state.h"
 
@@ -32,7 +32,7 @@ bool start_up() {
 
   // With no display nothing could ever end the loop, so say why and stop.
   if (!open_display(320, 240, 32, "")) {
-    std::fprintf(stderr, "plimko: cannot open the display: %s\n", display_error());
+    tell_user(std::string("plimko: cannot open the display: ") + display_error());
     release_platform();
     return false;
   }

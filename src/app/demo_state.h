@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace plimko {
 
@@ -42,5 +43,9 @@ void walk_step();
 void in_place_step();
 void jump_right_step();
 [[noreturn]] void shutdown();
+
+// A line on stderr; on Windows also in a message box when stderr leads
+// nowhere (a program started from the desktop).
+void tell_user(const std::string& line);
 
 }  // namespace plimko

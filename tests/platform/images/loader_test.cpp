@@ -35,6 +35,9 @@ class Loader : public ::testing::Test {
   }
   void TearDown() override {
     fs::permissions(dir_, fs::perms::owner_all);
+    // Windows removes no read-only file.
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
+      if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_all);
     fs::remove_all(dir_);
   }
   std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -2,6 +2,7 @@
 // grabbed and a full-screen window over everything while the process is
 // stopped. The handler only notes the request; the window acts on it at its
 // next event handling, where SDL may be called.
+#ifndef _WIN32  // no SIGTSTP there: sdl_windows.cpp
 #include <SDL.h>
 
 #include <csignal>
@@ -80,3 +81,4 @@ bool stop_if_asked() {
 }
 
 }  // namespace plimko::window::sdl
+#endif

@@ -10,6 +10,7 @@
 
 #include "core/display/present_choice.h"
 #include "window/sdl/sdl_state.h"
+#include "window/sdl/sdl_windows.h"
 #include "window/window.h"
 
 namespace plimko::window {
@@ -51,6 +52,7 @@ bool start(std::string* error) {
   // request that a program may ignore.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl::catch_stop_requests();
+  sdl::prepare_windows();
   // The picture is scaled here, into the window's own pixels, so SDL need
   // not load OpenGL to find out whether it could do that faster (users may
   // still set SDL_FRAMEBUFFER_ACCELERATION=1).
@@ -159,6 +161,7 @@ void close() {
   }
   SDL_Quit();
   sdl::release_stop_requests();
+  sdl::release_windows_keys();
   g_state = sdl::State{};
 }
 
@@ -213,6 +216,7 @@ Events handle_events() {
         break;  // keys are read as a snapshot
     }
   }
+  sdl::hold_windows_keys(active());
   sdl::end_if_connection_broken();
   return found;
 }
