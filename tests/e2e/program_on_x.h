@@ -30,16 +30,21 @@ class ProgramOnX : public ::testing::Test {
   void start(const Env& env = {}, int width = kPictureWidth, int height = kPictureHeight,
              int depth = 24) {
     server_ = std::make_unique<XServer>(width, height, dir() / "xvfb.log", depth);
-    Launch launch;
-    launch.argv = program_command();
-    launch.cwd = dir();
-    launch.env = {{"DISPLAY", server_->display()},
-                  {"WAYLAND_DISPLAY", std::nullopt},
-                  {"SDL_VIDEODRIVER", std::nullopt}};
-    launch.env.insert(launch.env.end(), env.begin(), env.end());
-    launch.out = dir() / "stdout.txt";
-    launch.err = dir() / "stderr.txt";
-    program_ = std::make_unique<Child>(launch);
+    launch(env);
+  }
+
+  // Starts the program (or another command) in dir() on the server that runs.
+  void launch(const Env& env = {}, const std::vector<std::string>& argv = program_command()) {
+    Launch spec;
+    spec.argv = argv;
+    spec.cwd = dir();
+    spec.env = {{"DISPLAY", server_->display()},
+                {"WAYLAND_DISPLAY", std::nullopt},
+                {"SDL_VIDEODRIVER", std::nullopt}};
+    spec.env.insert(spec.env.end(), env.begin(), env.end());
+    spec.out = dir() / "stdout.txt";
+    spec.err = dir() / "stderr.txt";
+    program_ = std::make_unique<Child>(spec);
   }
 
   void TearDown() override {

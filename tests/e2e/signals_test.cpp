@@ -17,6 +17,11 @@ namespace {
 class PlimkoSignals : public ::testing::TestWithParam<int> {};
 
 TEST_P(PlimkoSignals, EndTheProgramAtOnce) {
+  // A GUI-subsystem program under Wine has no console: Ctrl+C from the
+  // terminal is not passed on to it as a console event (SIGTERM still ends
+  // Wine's process).
+  if (program_is_windows() && GetParam() == SIGINT)
+    GTEST_SKIP() << "no console for Ctrl+C to reach under Wine";
   TempDir dir;
   XServer server(320, 240, dir.path() / "xvfb.log");
   Launch launch;
