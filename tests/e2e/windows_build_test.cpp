@@ -1,7 +1,7 @@
 // The Windows build under Wine shows what the Linux build shows, pixel for
-// pixel, on the same screen: the start-up picture, the picture after a walk
-// and after a mouse move. Runs only where scripts/test-windows points the
-// tests at it (PLIMKO_E2E_WINDOWS=1).
+// pixel, on the same screen: the start-up picture, the picture after a jump
+// to the right (a walk of a known length) and after a mouse move. Runs only where
+// scripts/test-windows points the tests at it (PLIMKO_E2E_WINDOWS=1).
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -33,18 +33,14 @@ class WindowsBuild : public ProgramOnX {
     expect_ends_with_status_zero();
   }
 
-  // Short presses of Right, each seen by at most one frame (a step of one
-  // pixel) or by none, until the screen is the wanted one: the picture after
-  // a walk depends only on the number of steps.
-  bool step_right_until(const Image& wanted) {
-    for (int press = 0; press < 150; ++press) {
-      // Shorter than a frame, but long enough for SDL to see the key held
-      // between two event pumps.
-      xdotool({"keydown", "Right", "sleep", "0.012", "keyup", "Right"});
-      std::this_thread::sleep_for(Millis(40));
-      if (server_->screenshot() == wanted) return true;
-    }
-    return false;
+  // A jump to the right: Right and Up pressed together, so that both are
+  // down at the program's next poll, and released during the jump; the
+  // picture after it is the same every time (no walk step before it).
+  Image jumped() {
+    xdotool({"keydown", "--delay", "0", "Right", "Up", "sleep", "0.1", "keyup", "--delay", "0",
+             "Right", "Up"});
+    std::this_thread::sleep_for(Millis(1500));  // the 64 frames of the jump
+    return screen_when([](const Image&) { return true; }, "the jump's end");
   }
 };
 
@@ -53,26 +49,25 @@ TEST_F(WindowsBuild, ShowsWhatTheLinuxBuildShowsPixelForPixel) {
   server_ = std::make_unique<XServer>(2 * kPictureWidth, 2 * kPictureHeight, dir() / "xvfb.log");
   const auto numbers_show = [](const Image& p) { return cells_from(p, kNumberX[0]).size() == 3; };
 
-  launch({}, {PLIMKO_BINARY});
-  const Image linux_start = screen_when(numbers_show, "the Linux build's start");
-  xdotool({"keydown", "Right"});
-  std::this_thread::sleep_for(Millis(300));
-  xdotool({"keyup", "Right"});
-  const Image linux_walked = screen_when([](const Image&) { return true; }, "the walk's end");
-  ASSERT_NE(linux_walked, linux_start) << "the walk did not move the character";
-  move_mouse(80, 60);  // screen pixels: 40,30 in the picture
-  const Image linux_moved =
-      screen_when([](const Image& p) { return p.at(40, 30) == kCyan; }, "the dot at 40,30");
-  end_program();
-
-  launch();  // the Windows build
+  // The Windows build first: Wine's window gets the keyboard from a fresh
+  // server (the pointer's), while the Linux build takes it itself.
+  launch();
   const Image windows_start = screen_when(numbers_show, "the Windows build's start");
-  EXPECT_TRUE(windows_start == linux_start) << "the start-up pictures differ";
-  EXPECT_TRUE(step_right_until(linux_walked)) << "never the Linux build's picture after its walk";
+  const Image windows_jumped = jumped();
+  ASSERT_NE(windows_jumped, windows_start) << "the jump did not move the character";
   move_mouse(80, 60);  // screen pixels: 40,30 in the picture
   const Image windows_moved =
       screen_when([](const Image& p) { return p.at(40, 30) == kCyan; }, "the dot at 40,30");
-  EXPECT_TRUE(windows_moved == linux_moved) << "the pictures after the mouse move differ";
+  end_program();
+
+  launch({}, {PLIMKO_BINARY});
+  EXPECT_TRUE(screen_when(numbers_show, "the Linux build's start") == windows_start)
+      << "the start-up pictures differ";
+  EXPECT_TRUE(jumped() == windows_jumped) << "the pictures after the jump differ";
+  move_mouse(80, 60);
+  EXPECT_TRUE(screen_when([](const Image& p) { return p.at(40, 30) == kCyan; },
+                          "the dot at 40,30") == windows_moved)
+      << "the pictures after the mouse move differ";
   end_program();
 }
 
