@@ -148,27 +148,34 @@ TEST_F(DisplayFaults, FocusLostWhileWalkingStopsTheWalkUntilItComesBack) {
   expect_images_untouched();
 }
 
-TEST_F(DisplayFaults, LostWindowThatCannotBeTakenAgainShowsNothingUntilItCan) {
+TEST_F(DisplayFaults, LostWindowThatCannotBeTakenAgainIsInactiveUntilItCan) {
   write_images();
-  // Walking and a jump go on while nothing can be shown; once the window
-  // is back the first frame is whole, since the picture lives in our memory.
-  constexpr int kLost = 8, kRestored = 50, kSteps = 120;
+  // Right is held throughout; the window's pixels cannot be taken again
+  // from step 8 to step 49. Each of those presents fails and leaves the
+  // display inactive, so their input steps read no key held and walking
+  // stands still, as when the focus goes; step 50 takes the pixels again,
+  // shows the picture whole and walks on, late by the steps it stood.
+  constexpr int kLost = 8, kRestored = 50, kStood = kRestored - kLost, kSteps = 80;
   const auto script = [](bool break_window) {
     return [break_window](int i) {
-      if (i < 20)
-        hold({Right});
-      else if (i < 22)
-        hold({Right, Up});
-      else
-        hold({});
+      hold({Right});
       fake::window().restorable = !break_window || i < kLost || i >= kRestored;
     };
   };
   const std::vector<Step> calm = run(kSteps, script(false));
   const std::vector<Step> faulty = run(kSteps, script(true));
-  ASSERT_EQ(calm.size(), static_cast<size_t>(kSteps));
-  ASSERT_EQ(calm[kRestored - 1].mode, ModeJumpRight);
-  expect_calm_but_unseen(calm, faulty, kLost, kRestored);
+  ASSERT_EQ(faulty.size(), calm.size());
+  ASSERT_GT(calm.back().heroX, calm.front().heroX);
+  for (int i = 0; i < kSteps; ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    const int same_as = i < kLost ? i : i < kRestored ? kLost - 1 : i - kStood;
+    EXPECT_TRUE(faulty[i].same_state(calm[same_as])) << faulty[i] << " vs " << calm[same_as];
+    const bool unseen = i >= kLost && i < kRestored;
+    EXPECT_EQ(faulty[i].shown.has_value(), !unseen);
+    if (i >= kRestored) {
+      ASSERT_TRUE(same_frame_shown(faulty[i], calm[same_as]));
+    }
+  }
   expect_images_untouched();
 }
 
