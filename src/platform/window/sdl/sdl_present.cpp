@@ -93,8 +93,9 @@ bool take_surface() {
 bool take_present_path(core::PresentOverride forced) {
   if (g_state.path_chosen) return g_state.renderer ? take_renderer() : take_surface();
   g_state.path_chosen = true;
+  g_state.ask_vsync = forced == core::PresentOverride::kRenderer || may_have_swap_control();
   const bool ask = forced == core::PresentOverride::kRenderer ||
-                   (forced == core::PresentOverride::kNone && may_have_swap_control());
+                   (forced == core::PresentOverride::kNone && g_state.ask_vsync);
   const bool waits = ask && start_renderer() && g_state.renderer_vsync;
   if (core::choose_present_path(forced, waits) == core::PresentPath::kRenderer && g_state.renderer)
     return take_renderer();

@@ -51,8 +51,11 @@ void set_retraces_per_frame(const SDL_RendererInfo& info) {
 
 bool start_renderer() {
   if (g_state.renderer) return true;
-  g_state.renderer =
-      SDL_CreateRenderer(g_state.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // Vsync is asked for only where it can be real: elsewhere SDL's OpenGL
+  // renderer would only try the driver's swap control and fail.
+  const Uint32 flags =
+      SDL_RENDERER_ACCELERATED | (g_state.ask_vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  g_state.renderer = SDL_CreateRenderer(g_state.window, -1, flags);
   if (!g_state.renderer) return false;
   SDL_RendererInfo info{};
   core::RendererFacts facts;

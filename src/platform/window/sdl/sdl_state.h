@@ -48,6 +48,7 @@ struct State {
   // Or the picture goes through a renderer: a streaming texture of the
   // picture, scaled by the same whole number onto black (sdl_renderer.cpp).
   bool path_chosen = false;
+  bool ask_vsync = true;  // false where no swap control can be had
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   bool renderer_vsync = false;  // its presents wait for the retrace
