@@ -52,6 +52,12 @@ double cpu_seconds(pid_t pid) {
 
 class DisplayDepth : public ProgramOnX, public ::testing::WithParamInterface<int> {
  protected:
+  // At 30 bits the picture goes through Mesa's OpenGL.
+  Env env() const {
+    if (GetParam() != 30) return {};
+    return {{"ASAN_OPTIONS", asan_options_without_leak_checks()}};
+  }
+
   Image picture() {
     Image p;
     last_screen_ = server_->screenshot();
@@ -65,7 +71,7 @@ class DisplayDepth : public ProgramOnX, public ::testing::WithParamInterface<int
   Image start_and_learn_digits() {
     write_bmp(dir() / "plimko1.png", test_sheet());
     write_bmp(dir() / "plimko pic.png", test_background());
-    start({}, kScreenWidth, kScreenHeight, GetParam());
+    start(env(), kScreenWidth, kScreenHeight, GetParam());
     const Image first = settled_numbers();
     if (first.width == 0) return first;
     for (auto [x, text] : {std::pair{kNumberX[0], "147"}, {kNumberX[1], "144"}, {kNumberX[3], "0"}})
@@ -142,7 +148,7 @@ TEST_P(DisplayDepth, HeldKeyWalksTheCharacterOnScreenAtTheDisplaysRate) {
 TEST_P(DisplayDepth, IdleLoopStaysWellUnderACore) {
   write_bmp(dir() / "plimko1.png", test_sheet());
   write_bmp(dir() / "plimko pic.png", test_background());
-  start({}, kScreenWidth, kScreenHeight, GetParam());
+  start(env(), kScreenWidth, kScreenHeight, GetParam());
   ASSERT_EQ(settled_numbers().width, kPictureWidth);
 
   // Two seconds of frames with nothing changing: paced to the display, the

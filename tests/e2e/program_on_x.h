@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -18,6 +19,17 @@
 #include "scene.h"
 
 namespace e2e {
+
+// ASAN_OPTIONS for a program whose leaks cannot be checked in sanitized
+// builds: where it draws through Mesa (a 30-bit screen, Wayland), Mesa's
+// driver keeps allocations until exit and is unloaded by then, so no
+// suppression can name them. The same program's leaks are checked in every
+// other run. Also lets a preloaded library come before ASan's runtime.
+inline std::string asan_options_without_leak_checks() {
+  const char* now = std::getenv("ASAN_OPTIONS");
+  return std::string(now && *now ? std::string(now) + ":" : "") +
+         "verify_asan_link_order=0:detect_leaks=0";
+}
 
 class ProgramOnX : public ::testing::Test {
  protected:

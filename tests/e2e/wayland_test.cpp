@@ -34,17 +34,6 @@ int64_t now_ns(clockid_t clock) {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Sanitized builds: the present counter is preloaded ahead of ASan's
-// runtime, which it does not mind; and leak checking is off for the program
-// here, since Mesa's EGL driver for Wayland keeps allocations until exit and
-// is unloaded by then, so no suppression can name it. The same program's
-// leaks are checked in every run on X.
-std::string asan_options() {
-  const char* now = std::getenv("ASAN_OPTIONS");
-  return std::string(now && *now ? std::string(now) + ":" : "") +
-         "verify_asan_link_order=0:detect_leaks=0";
-}
-
 class OnWeston : public ProgramOnX {
  protected:
   // Starts Xvfb, weston in it, and the program on weston, in dir() with the
@@ -99,8 +88,7 @@ class OnWeston : public ProgramOnX {
                   {"XDG_RUNTIME_DIR", runtime_.string()},
                   {"LD_PRELOAD", PLIMKO_COUNT_PRESENTS},
                   {kPresentLogVariable, log_path.string()},
-                  // Sanitized builds: see asan_options.
-                  {"ASAN_OPTIONS", asan_options()}};
+                  {"ASAN_OPTIONS", asan_options_without_leak_checks()}};
     launch.out = dir() / "stdout.txt";
     launch.err = dir() / "stderr.txt";
     program_ = std::make_unique<Child>(launch);
