@@ -205,6 +205,9 @@
 //            continued the window shows again, takes the focus it had, and
 //            the display is inactive for one frame, so the following polls
 //            take the mouse again. SIGINT and SIGTERM are left alone.
+//            SIGPIPE, unless the program set its own disposition, is ignored
+//            from start_sprites on, so that a display server that went away
+//            ends the process with its line rather than silently.
 //
 // =============================================================================
 #pragma once

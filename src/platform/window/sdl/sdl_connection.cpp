@@ -5,6 +5,10 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +32,21 @@ struct WaylandConnection {
 WaylandConnection g_wayland;
 
 }  // namespace
+
+void ignore_broken_pipes() {
+#ifndef _WIN32
+  // A write to a display server that has gone away would otherwise kill the
+  // process with SIGPIPE, silently, before Xlib or the check below could say
+  // what happened. Left alone when the program chose its own disposition.
+  struct sigaction now {};
+  if (sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+  }
+#endif
+}
 
 void watch_connection() {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)

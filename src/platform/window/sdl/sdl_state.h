@@ -108,7 +108,8 @@ void fit_to_desktop();
 
 // A broken connection to the display ends the program with one line on
 // stderr and status 1, as Xlib does for X (sdl_connection.cpp).
-void watch_connection();  // once the window is up
+void ignore_broken_pipes();  // at start, unless SIGPIPE has a handler
+void watch_connection();     // once the window is up
 void end_if_connection_broken();
 void forget_connection();
 

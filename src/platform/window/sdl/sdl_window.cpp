@@ -51,6 +51,7 @@ bool start(std::string* error) {
   // Ctrl+C and SIGTERM must end the process at once, not become a close
   // request that a program may ignore.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl::ignore_broken_pipes();
   sdl::catch_stop_requests();
   sdl::prepare_windows();
   // The picture is scaled here, into the window's own pixels, so SDL need
