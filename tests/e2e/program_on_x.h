@@ -47,16 +47,16 @@ class ProgramOnX : public ::testing::Test {
 
   // Starts the program (or another command) in dir() on the server that runs.
   void launch(const Env& env = {}, const std::vector<std::string>& argv = program_command()) {
-    Launch spec;
-    spec.argv = argv;
-    spec.cwd = dir();
-    spec.env = {{"DISPLAY", server_->display()},
-                {"WAYLAND_DISPLAY", std::nullopt},
-                {"SDL_VIDEODRIVER", std::nullopt}};
-    spec.env.insert(spec.env.end(), env.begin(), env.end());
-    spec.out = dir() / "stdout.txt";
-    spec.err = dir() / "stderr.txt";
-    program_ = std::make_unique<Child>(spec);
+    Launch how;
+    how.argv = argv;
+    how.cwd = dir();
+    how.env = {{"DISPLAY", server_->display()},
+               {"WAYLAND_DISPLAY", std::nullopt},
+               {"SDL_VIDEODRIVER", std::nullopt}};
+    how.env.insert(how.env.end(), env.begin(), env.end());
+    how.out = dir() / "stdout.txt";
+    how.err = dir() / "stderr.txt";
+    program_ = std::make_unique<Child>(how);
   }
 
   void TearDown() override {
