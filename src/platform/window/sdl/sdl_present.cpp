@@ -107,7 +107,7 @@ bool take_present_path(core::PresentOverride forced) {
 
 bool show_black() {
   if (g_state.renderer) {
-    SDL_RenderPresent(g_state.renderer);
+    show_black_with_renderer();
     return true;
   }
   return SDL_UpdateWindowSurface(g_state.window) == 0;

@@ -29,6 +29,13 @@ bool make_texture() {
                                       SDL_TEXTUREACCESS_STREAMING, g_state.width, g_state.height);
   if (!g_state.texture) return false;
   SDL_SetTextureScaleMode(g_state.texture, SDL_ScaleModeNearest);  // whole squares, no blur
+  // Black until the first picture, so that it can be drawn at once.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(g_state.texture, nullptr, &pixels, &pitch) == 0) {
+    std::memset(pixels, 0, static_cast<size_t>(pitch) * g_state.height);
+    SDL_UnlockTexture(g_state.texture);
+  }
   return true;
 }
 
@@ -115,6 +122,17 @@ void show_with_renderer(const Surface& picture) {
     SDL_RenderCopy(g_state.renderer, g_state.texture, nullptr, &to);
     SDL_RenderPresent(g_state.renderer);
   }
+}
+
+void show_black_with_renderer() {
+  // The black texture is drawn as every frame will be: a driver that builds
+  // its shaders at the first draw (Wine's Direct3D on software OpenGL takes
+  // half a second) does so here, before the loop, and not while input waits.
+  const SDL_Rect to{g_state.at.x, g_state.at.y, g_state.width * g_state.at.scale,
+                    g_state.height * g_state.at.scale};
+  SDL_RenderClear(g_state.renderer);
+  SDL_RenderCopy(g_state.renderer, g_state.texture, nullptr, &to);
+  SDL_RenderPresent(g_state.renderer);
 }
 
 void forget_texture() {

@@ -95,6 +95,8 @@ bool may_have_swap_control();
 bool start_renderer();
 bool take_renderer();
 void show_with_renderer(const Surface& picture);
+// The black window of open(), drawn through the texture like a frame.
+void show_black_with_renderer();
 // Whether the renderer's output is no longer the size it was taken at.
 bool renderer_lost();
 // The texture after the device lost it; made again on the next take.

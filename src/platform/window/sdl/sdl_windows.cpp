@@ -27,6 +27,15 @@ LRESULT CALLBACK keyboard_hook(int code, WPARAM message, LPARAM data) {
   return CallNextHookEx(g_hook, code, message, data);
 }
 
+// On a thread of its own, while the main one may be anywhere in SDL or the
+// driver: nothing is tidied, as nothing is when a signal ends the program
+// elsewhere. The system takes the hook and the window back with the process.
+BOOL WINAPI end_at_once(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
 bool a_kept_press_is_down() {
   return g_keys.left == core::Press::kKept || g_keys.right == core::Press::kKept;
 }
@@ -55,9 +64,18 @@ void release_windows_keys() {
   g_active = false;
 }
 
-// No terminal stops on Windows (sdl_stop.cpp is for POSIX systems).
-void catch_stop_requests() {}
-void release_stop_requests() {}
+// No terminal stops on Windows (sdl_stop.cpp is for POSIX systems), but
+// Ctrl+C and Ctrl+Break in the console it was started from end the program
+// at once, as they end a console program: the window ignores close requests,
+// so the console is the one way to stop it from outside but a click.
+void catch_stop_requests() {
+  // A GUI program has no console of its own: it shares its starter's, if any.
+  AttachConsole(ATTACH_PARENT_PROCESS);
+  SetConsoleCtrlHandler(end_at_once, TRUE);
+}
+void release_stop_requests() {
+  SetConsoleCtrlHandler(end_at_once, FALSE);
+}
 bool stop_if_asked() {
   return false;
 }
