@@ -395,6 +395,11 @@ size_t scan_data_at(const std::vector<uint8_t>& jpeg, int nth) {
   return sos + 2 + ((jpeg[sos + 2] << 8) | jpeg[sos + 3]);
 }
 
+std::vector<uint8_t> ending(std::vector<uint8_t> jpeg) {
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+  return jpeg;
+}
+
 const DamageCase kDamageCases[] = {
     {"soi_only", false, [](const auto& j) { return prefix(j, 2); }, Outcome::kRefused},
     {"inside_tables", false, [](const auto& j) { return prefix(j, marker_at(j, 0xDB) + 9); },
@@ -416,6 +421,16 @@ const DamageCase kDamageCases[] = {
      [](const auto& j) {
        const size_t data = scan_data_at(j, 0);
        return prefix(j, data + (j.size() - 2 - data) / 2);
+     },
+     Outcome::kTopKept},
+    // An end marker where the data should go on: the rows it never reached
+    // are black, not made-up grey.
+    {"eoi_after_sos_header", false,
+     [](const auto& j) { return ending(prefix(j, scan_data_at(j, 0))); }, Outcome::kNoData},
+    {"eoi_in_middle_of_scan", false,
+     [](const auto& j) {
+       const size_t data = scan_data_at(j, 0);
+       return ending(prefix(j, data + (j.size() - 2 - data) / 2));
      },
      Outcome::kTopKept},
     {"no_eoi", false, [](const auto& j) { return prefix(j, j.size() - 2); }, Outcome::kWhole},

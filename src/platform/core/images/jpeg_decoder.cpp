@@ -110,7 +110,7 @@ struct JpegJob {
   int scans_counted;  // scans whose work is in `work`
   uint64_t work;
   bool over_budget;
-  bool ran_dry;  // libjpeg reached the end of the data and made up an end marker
+  bool ran_dry;  // the data ended: the file, or at an end marker mid-scan
 };
 
 JpegJob* job_of(j_common_ptr cinfo) {
@@ -124,12 +124,18 @@ void on_error(j_common_ptr cinfo) {
 // Damaged files are an expected input: libjpeg's warnings must not be printed.
 void on_output_message(j_common_ptr) {}
 
-// Counts warnings as libjpeg's own handler does, and notes the one that says
+// Counts warnings as libjpeg's own handler does, and notes the ones that say
 // the data ran out: the rest of the image would be made up of nothing.
 void on_message(j_common_ptr cinfo, int level) {
   if (level >= 0) return;  // trace messages
   cinfo->err->num_warnings++;
-  if (cinfo->err->msg_code == JWRN_JPEG_EOF) job_of(cinfo)->ran_dry = true;
+  // The Huffman decoder warns once when a marker stops data it still needs
+  // (and leaves the marker unread): if that is the end marker, nothing more
+  // of the scan will come, as when the input itself ends.
+  const int code = cinfo->err->msg_code;
+  const bool early_end = code == JWRN_HIT_MARKER && cinfo->is_decompressor &&
+                         reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker == JPEG_EOI;
+  if (code == JWRN_JPEG_EOF || early_end) job_of(cinfo)->ran_dry = true;
 }
 
 // libjpeg calls this before each piece of input it takes in (an iMCU row of
@@ -206,11 +212,12 @@ void to_pixels(const JSAMPLE* samples, int width, int components, bool adobe, ui
 }
 
 // Decodes scanlines into `out` until the image is done or libjpeg stops with
-// an error; rows not reached stay black. A file that just ends early is not
-// an error to libjpeg, which would go on making up flat grey rows for the
-// rest: a single-scan file stops at the end of the block row where its data
-// ran out. (A progressive file's scans were all read before the first row,
-// so its rows are what the scans that arrived make of them.)
+// an error; rows not reached stay black. A file that just ends early, or
+// whose end marker comes before its data does, is not an error to libjpeg,
+// which would go on making up flat grey rows for the rest: a single-scan
+// file stops at the end of the block row where its data ended. (A
+// progressive file's scans were all read before the first row, so its rows
+// are what the scans that arrived make of them.)
 void read_rows(JpegJob* job, Surface* out, JSAMPLE* samples) {
   if (setjmp(job->jump)) return;
   j_decompress_ptr cinfo = &job->cinfo;
