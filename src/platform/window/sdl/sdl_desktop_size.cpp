@@ -3,9 +3,9 @@
 // one nobody does, and SDL 2.26 reads the X screen's size only at start, so
 // the screen's size is asked from the X server now and then.
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include "window/sdl/sdl_state.h"
+#include "window/sdl/sdl_x11.h"
 
 namespace plimko::window::sdl {
 namespace {
@@ -14,38 +14,6 @@ namespace {
 // too dear for every frame, and a second late is soon enough for this.
 constexpr int kFramesBetweenChecks = 60;
 
-bool screen_size(int* width, int* height) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(g_state.window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  // SDL has libX11 loaded already, privately; this takes the same copy.
-  void* x11 = SDL_LoadObject("libX11.so.6");
-  if (!x11) return false;
-  using GetGeometry = decltype(&XGetGeometry);
-  using DefaultRoot = Window (*)(Display*);
-  const auto get_geometry = reinterpret_cast<GetGeometry>(SDL_LoadFunction(x11, "XGetGeometry"));
-  const auto default_root =
-      reinterpret_cast<DefaultRoot>(SDL_LoadFunction(x11, "XDefaultRootWindow"));
-  bool known = false;
-  if (get_geometry && default_root) {
-    Display* display = info.info.x11.display;
-    Window root = 0;
-    int x = 0, y = 0;
-    unsigned w = 0, h = 0, border = 0, depth = 0;
-    known = get_geometry(display, default_root(display), &root, &x, &y, &w, &h, &border, &depth);
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
-  }
-  SDL_UnloadObject(x11);
-  return known;
-#else
-  (void)width;
-  (void)height;
-  return false;
-#endif
-}
-
 }  // namespace
 
 void fit_to_desktop() {
@@ -53,7 +21,7 @@ void fit_to_desktop() {
   if (++g_state.frames_since_desktop_check < kFramesBetweenChecks) return;
   g_state.frames_since_desktop_check = 0;
   int w = 0, h = 0;
-  if (!screen_size(&w, &h) || w <= 0 || h <= 0) return;
+  if (!x11_screen_size(&w, &h) || w <= 0 || h <= 0) return;
   int now_w = 0, now_h = 0;
   SDL_GetWindowSize(g_state.window, &now_w, &now_h);
   if (now_w == w && now_h == h) return;  // a window manager saw to it

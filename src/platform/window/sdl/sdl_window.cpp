@@ -11,6 +11,7 @@
 #include "core/display/present_choice.h"
 #include "window/sdl/sdl_state.h"
 #include "window/sdl/sdl_windows.h"
+#include "window/sdl/sdl_x11.h"
 #include "window/window.h"
 
 namespace plimko::window {
@@ -106,6 +107,7 @@ bool open(const OpenRequest& request, std::string* error) {
   g_state.width = request.width;
   g_state.height = request.height;
   g_state.full_screen = request.full_screen;
+  sdl::link_x11();
   SDL_SetWindowTitle(g_state.window, request.title);
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(g_state.window);
@@ -159,6 +161,7 @@ bool open(const OpenRequest& request, std::string* error) {
 
 void close() {
   sdl::forget_connection();
+  sdl::unlink_x11();
   sdl::drop_renderer();       // before its window
   g_state.surface = nullptr;  // the window's own, freed with it
   if (g_state.window) SDL_DestroyWindow(g_state.window);
