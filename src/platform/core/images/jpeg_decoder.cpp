@@ -13,6 +13,7 @@
 // clang-format on
 
 #include "core/images/decoders.h"
+#include "core/images/jpeg_block_arrays.h"
 
 namespace plimko {
 
@@ -111,11 +112,20 @@ struct JpegJob {
   uint64_t work;
   bool over_budget;
   bool ran_dry;  // the data ended: the file, or at an end marker mid-scan
+  JpegBlockArrays block_arrays;
 };
 
 JpegJob* job_of(j_common_ptr cinfo) {
   return static_cast<JpegJob*>(cinfo->client_data);
 }
+
+}  // namespace
+
+JpegBlockArrays* block_arrays_of(j_common_ptr cinfo) {
+  return &job_of(cinfo)->block_arrays;
+}
+
+namespace {
 
 void on_error(j_common_ptr cinfo) {
   std::longjmp(job_of(cinfo)->jump, 1);
@@ -169,6 +179,7 @@ bool read_header(JpegJob* job, const uint8_t* data, size_t size) {
   job->progress.progress_monitor = on_progress;
   cinfo->progress = &job->progress;
   cinfo->mem->max_memory_to_use = kMaxLibjpegMemory;
+  use_own_block_arrays(reinterpret_cast<j_common_ptr>(cinfo), &job->block_arrays);
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   return jpeg_read_header(cinfo, TRUE) == JPEG_HEADER_OK;
 }
@@ -291,6 +302,7 @@ bool decode_jpeg(const uint8_t* data, size_t size, Surface* out) {
       *out = Surface{};
   }
   jpeg_destroy_decompress(&job.cinfo);
+  free_block_arrays(&job.block_arrays);
   return ok;
 }
 
