@@ -41,8 +41,8 @@ namespace {
 // the budget allows more than twice that there, and is the same for every
 // size, so a 4-megapixel image may use 32 passes and a small one thousands
 // of scans. A file that spends it all on scans without data costs about
-// 0.2 s with Huffman coding and about a second with arithmetic coding
-// (docs/performance.md, "Hostile files").
+// 0.12 s to load with Huffman coding and about 0.24 s with arithmetic coding
+// on a quiet machine (docs/performance.md, "Hostile files").
 constexpr uint64_t kVisitWork = 64;
 constexpr uint64_t kWorkBudget = 8 * (kMaxImagePixels / 64) * 3 * (DCTSIZE2 + kVisitWork);
 
