@@ -29,11 +29,9 @@ struct JpegBlockArrays {
   JpegBlockArray arrays[MAX_COMPONENTS];
   int count = 0;
   // libjpeg's own methods, for what is not ours.
-  jvirt_barray_ptr (*their_request)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION,
-                                    JDIMENSION) = nullptr;
-  void (*their_realize)(j_common_ptr) = nullptr;
-  JBLOCKARRAY (*their_access)
-  (j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean) = nullptr;
+  decltype(jpeg_memory_mgr::request_virt_barray) their_request = nullptr;
+  decltype(jpeg_memory_mgr::realize_virt_arrays) their_realize = nullptr;
+  decltype(jpeg_memory_mgr::access_virt_barray) their_access = nullptr;
 };
 
 // The arrays of a decompressor, found from within libjpeg's calls, which
