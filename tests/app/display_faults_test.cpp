@@ -94,6 +94,34 @@ class DisplayFaults : public testing::DemoTest {
     }
   }
 
+  // Right is held throughout, and `fault(true)` puts a fault in place for
+  // steps [from, back): walking stands still meanwhile, so the faulty run is
+  // the calm one held at step from - 1, then the calm one late by the steps
+  // it stood, showing the same frames. Returns the faulty run.
+  std::vector<Step> expect_walk_waits_out(int from, int back, int steps,
+                                          const std::function<void(bool)>& fault) {
+    const auto script = [&](bool faulty) {
+      return [&, faulty](int i) {
+        hold({Right});
+        fault(faulty && i >= from && i < back);
+      };
+    };
+    const std::vector<Step> calm = run(steps, script(false));
+    const std::vector<Step> faulty = run(steps, script(true));
+    EXPECT_EQ(faulty.size(), calm.size());
+    if (faulty.size() != calm.size() || calm.empty()) return faulty;
+    EXPECT_GT(calm.back().heroX, calm.front().heroX);
+    for (int i = 0; i < steps; ++i) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      const int same_as = i < from ? i : i < back ? from - 1 : i - (back - from);
+      EXPECT_TRUE(faulty[i].same_state(calm[same_as])) << faulty[i] << " vs " << calm[same_as];
+      if (i >= back) {
+        EXPECT_TRUE(same_frame_shown(faulty[i], calm[same_as]));
+      }
+    }
+    return faulty;
+  }
+
   static void hold(std::initializer_list<int> keys) {
     fake::window().keys = {};
     for (int k : keys) fake::window().keys[k] = true;
@@ -125,26 +153,7 @@ TEST_F(DisplayFaults, FocusLostWhileWalkingStopsTheWalkUntilItComesBack) {
   write_images();
   // Right is held throughout; focus is away for steps 10 to 29. Walking
   // stands still meanwhile, so afterwards the run is the calm one, late.
-  constexpr int kGone = 10, kBack = 30, kAway = kBack - kGone, kSteps = 60;
-  const auto script = [](bool lose_focus) {
-    return [lose_focus](int i) {
-      hold({Right});
-      fake::window().active = !lose_focus || i < kGone || i >= kBack;
-    };
-  };
-  const std::vector<Step> calm = run(kSteps, script(false));
-  const std::vector<Step> faulty = run(kSteps, script(true));
-  ASSERT_EQ(faulty.size(), calm.size());
-  ASSERT_GT(calm.back().heroX, calm.front().heroX);
-
-  for (int i = 0; i < kSteps; ++i) {
-    SCOPED_TRACE("step " + std::to_string(i));
-    const int same_as = i < kGone ? i : i < kBack ? kGone - 1 : i - kAway;
-    EXPECT_TRUE(faulty[i].same_state(calm[same_as])) << faulty[i] << " vs " << calm[same_as];
-    if (i >= kBack) {
-      ASSERT_TRUE(same_frame_shown(faulty[i], calm[same_as]));
-    }
-  }
+  expect_walk_waits_out(10, 30, 60, [](bool away) { fake::window().active = !away; });
   expect_images_untouched();
 }
 
@@ -155,26 +164,12 @@ TEST_F(DisplayFaults, LostWindowThatCannotBeTakenAgainIsInactiveUntilItCan) {
   // display inactive, so their input steps read no key held and walking
   // stands still, as when the focus goes; step 50 takes the pixels again,
   // shows the picture whole and walks on, late by the steps it stood.
-  constexpr int kLost = 8, kRestored = 50, kStood = kRestored - kLost, kSteps = 80;
-  const auto script = [](bool break_window) {
-    return [break_window](int i) {
-      hold({Right});
-      fake::window().restorable = !break_window || i < kLost || i >= kRestored;
-    };
-  };
-  const std::vector<Step> calm = run(kSteps, script(false));
-  const std::vector<Step> faulty = run(kSteps, script(true));
-  ASSERT_EQ(faulty.size(), calm.size());
-  ASSERT_GT(calm.back().heroX, calm.front().heroX);
-  for (int i = 0; i < kSteps; ++i) {
-    SCOPED_TRACE("step " + std::to_string(i));
-    const int same_as = i < kLost ? i : i < kRestored ? kLost - 1 : i - kStood;
-    EXPECT_TRUE(faulty[i].same_state(calm[same_as])) << faulty[i] << " vs " << calm[same_as];
+  constexpr int kLost = 8, kRestored = 50;
+  const std::vector<Step> faulty = expect_walk_waits_out(
+      kLost, kRestored, 80, [](bool broken) { fake::window().restorable = !broken; });
+  for (int i = 0; i < static_cast<int>(faulty.size()); ++i) {
     const bool unseen = i >= kLost && i < kRestored;
-    EXPECT_EQ(faulty[i].shown.has_value(), !unseen);
-    if (i >= kRestored) {
-      ASSERT_TRUE(same_frame_shown(faulty[i], calm[same_as]));
-    }
+    EXPECT_EQ(faulty[i].shown.has_value(), !unseen) << "step " << i;
   }
   expect_images_untouched();
 }
