@@ -44,7 +44,7 @@ void in_place_step();
 void jump_right_step();
 [[noreturn]] void shutdown();
 
-// A line on stderr; on Windows also in a message box when stderr leads
+// A line on stderr; on Windows in a message box instead when stderr leads
 // nowhere (a program started from the desktop).
 void tell_user(const std::string& line);
 

@@ -127,13 +127,7 @@ bool open(const OpenRequest& request, std::string* error) {
       g_state.desktop_width = mode.w;
       g_state.desktop_height = mode.h;
     }
-#ifdef _WIN32
-    // Nothing there waits for a window manager's answer, and a window full
-    // screen from the start spares Direct3D the device reset (a third of a
-    // second under Wine, with input held back) that a later change costs.
-    SDL_SetWindowFullscreen(g_state.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    g_state.fullscreen_asked = true;
-#endif
+    sdl::full_screen_before_showing();
   } else {
     SDL_SetWindowBordered(g_state.window, SDL_TRUE);
     SDL_SetWindowResizable(g_state.window, SDL_TRUE);

@@ -64,6 +64,14 @@ void release_windows_keys() {
   g_active = false;
 }
 
+// Nothing here waits for a window manager's answer, and a window full
+// screen from the start spares Direct3D the device reset (a third of a
+// second under Wine, with input held back) that a later change costs.
+void full_screen_before_showing() {
+  SDL_SetWindowFullscreen(g_state.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  g_state.fullscreen_asked = true;
+}
+
 // No terminal stops on Windows (sdl_stop.cpp is for POSIX systems), but
 // Ctrl+C and Ctrl+Break in the console it was started from end the program
 // at once, as they end a console program: the window ignores close requests,

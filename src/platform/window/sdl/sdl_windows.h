@@ -14,10 +14,14 @@ void prepare_windows();
 void hold_windows_keys(bool display_active);
 // At close: the hook goes.
 void release_windows_keys();
+// In open, before the window first shows: full screen at once (elsewhere it
+// is asked for after the first picture, sdl_present.cpp).
+void full_screen_before_showing();
 #else
 inline void prepare_windows() {}
 inline void hold_windows_keys(bool) {}
 inline void release_windows_keys() {}
+inline void full_screen_before_showing() {}
 #endif
 
 }  // namespace plimko::window::sdl
