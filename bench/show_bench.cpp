@@ -10,8 +10,9 @@
 
 #include "bench_support.h"
 #include "core/core_state.h"
-#include "core/display/letterbox.h"
+#include "core/display/changed_rows.h"
 #include "demo_state.h"
+#include "window/shared/placement.h"
 
 namespace plimko::bench {
 namespace {
@@ -20,7 +21,7 @@ constexpr int kWindowWidth = 1280, kWindowHeight = 1024;
 
 struct WindowMemory {
   std::vector<uint32_t> memory = std::vector<uint32_t>(size_t{kWindowWidth} * kWindowHeight);
-  core::WindowPixels pixels() {
+  window::WindowPixels pixels() {
     return {memory.data(), kWindowWidth, kWindowHeight, kWindowWidth * 4};
   }
 };
@@ -42,10 +43,10 @@ void BM_scale_ours(benchmark::State& state) {
     return;
   }
   WindowMemory window;
-  const core::Placement at =
-      core::place_picture(picture.width, picture.height, kWindowWidth, kWindowHeight);
+  const window::Placement at =
+      window::place_picture(picture.width, picture.height, kWindowWidth, kWindowHeight);
   for (auto _ : state) {
-    core::scale_rows(picture, 0, picture.height, window.pixels(), at);
+    window::scale_rows(picture, 0, picture.height, window.pixels(), at);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kScaledBytes);
@@ -102,20 +103,20 @@ void BM_demo_frame(benchmark::State& state) {
     return;
   }
   WindowMemory window;
-  const core::Placement at =
-      core::place_picture(frames[0].width, frames[0].height, kWindowWidth, kWindowHeight);
+  const window::Placement at =
+      window::place_picture(frames[0].width, frames[0].height, kWindowWidth, kWindowHeight);
   Surface shown;
-  std::vector<core::RowRun> runs;
+  std::vector<window::RowRun> runs;
   int which = 0, rows = 0;
   for (auto _ : state) {
     const Surface& picture = frames[which];
     which ^= 1;
-    core::changed_rows(picture, &shown, 8, &runs);
-    for (const core::RowRun& run : runs)
-      core::scale_rows(picture, run.first, run.end, window.pixels(), at);
+    core::changed_rows(picture, &shown, core::kMergeGap, &runs);
+    for (const window::RowRun& run : runs)
+      window::scale_rows(picture, run.first, run.end, window.pixels(), at);
     benchmark::ClobberMemory();
   }
-  for (const core::RowRun& run : runs) rows += run.end - run.first;
+  for (const window::RowRun& run : runs) rows += run.end - run.first;
   state.SetLabel(std::to_string(rows) + " of 240 rows scaled");
 }
 BENCHMARK(BM_demo_frame)->Name("show/demo_frame/changed_rows");

@@ -4,8 +4,9 @@
 // When the window's pixels are lost (a new window surface after a change of
 // size, a device reset), the window layer takes them again, paints the bands
 // black and the whole picture, and the screen must come back as it was. A
-// virtual X server loses nothing by itself, so the program's test switch
-// PLIMKO_TEST_RESET_EVERY=N scribbles over the window every N-th frame.
+// virtual X server loses nothing by itself, so a preloaded library
+// (tests/support/preload/lose_window_pixels.cpp) scribbles over the window's
+// pixels every N-th frame and reports the send as failed.
 #include <cstdlib>
 
 #include "program_on_x.h"
@@ -22,7 +23,13 @@ TEST_F(LostWindow, PictureAndInputSurviveALossEverySecondFrame) {
   const Image scene = scene_picture(&background, &sheet);
   // Scaled by 2 with black bands on every side, so a window taken again
   // without its bands or its scaling would show.
-  start({{"PLIMKO_TEST_RESET_EVERY", "2"}}, 700, 500);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  start({{"LD_PRELOAD", PLIMKO_LOSE_WINDOW_PIXELS},
+         {"PLIMKO_TEST_RESET_EVERY", "2"},
+         // The preloaded library comes before ASan's runtime in sanitized builds.
+         {"ASAN_OPTIONS", std::string(asan && *asan ? std::string(asan) + ":" : "") +
+                              "verify_asan_link_order=0"}},
+        700, 500);
 
   const Box numbers{0, kNumberY, kPictureWidth, kCellHeight};
   const auto numbers_or_dot = [&](int x, int y) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/display/back_buffer.h"
 #include "core/display/pacing.h"
@@ -14,6 +15,7 @@
 #include "core/images/loader.h"
 #include "core/input/input.h"
 #include "plimko/platform.h"
+#include "window/window.h"
 
 namespace plimko::core {
 
@@ -34,6 +36,10 @@ struct CoreState {
   // The window's pixels were lost and could not be taken again: inactive
   // until a later present manages to.
   bool restore_failed = false;
+  // A copy of the picture as the window was last handed it, and the rows
+  // that differ from it (kept to spare an allocation a frame).
+  Surface shown;
+  std::vector<window::RowRun> changed;
   Pacer pacer;
   bool close_requested = false;
   std::string display_error = "the display has not been opened";

@@ -1,17 +1,25 @@
 // The window boundary: everything a window layer provides to the software
-// core, and nothing else. Calls go one way: the core asks, the window layer
-// answers with data. A window layer never touches the core's state.
+// core, and nothing else. Calls go one way: the core decides and asks, a
+// window layer converts what it is handed and sends it, and answers with
+// data. A window layer never reads or writes the core's state; it includes
+// this header, its own files, window/shared/ (pure helpers for layers) and
+// the pixel-surface type, nothing else of the core (scripts/check-boundary).
 //
 // Exactly one window layer is linked into a program:
 //   window/sdl/   a real window over SDL2 (X11, Wayland, Windows)
 //   window/null/  no window at all: everything succeeds, nothing is shown,
-//                 input is whatever its record holds (tests, benchmarks,
-//                 headless tools)
+//                 input is whatever its record holds, and what it was handed
+//                 is recorded (tests, benchmarks, headless tools)
+//
+// Every function here is called by the core alone (core/display/display.cpp
+// and core/input/input.cpp), on the program's thread. Per function: what it
+// does; when, and from which platform operation.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <span>
 #include <string>
 
 #include "core/images/surface.h"
@@ -46,6 +54,12 @@ struct MouseReport {
   }
 };
 
+// Rows [first, end) of the picture.
+struct RowRun {
+  int first = 0;
+  int end = 0;
+};
+
 // What handling the waiting window events found.
 struct Events {
   bool close_requested = false;  // close button, Alt+F4, the window manager
@@ -53,63 +67,78 @@ struct Events {
 
 // Starts the window system and creates the window, hidden. False, with the
 // reason in `error`, when there is no display to show a window on.
+// When: start_sprites, once until close.
 bool start(std::string* error);
 
 // Shows the window for a picture of request.width x request.height, cleared
 // to black. False, with the reason in `error`, when it cannot be shown.
+// When: open_display and open_window, after the core has accepted the size
+// and made the picture.
 bool open(const OpenRequest& request, std::string* error);
 
 // Destroys the window, gives the pointer back and stops the window system.
-// Safe to call in any state, more than once.
+// Safe to call in any state, more than once. When: close_display.
 void close();
 
-// Handles every waiting window event. The program's only event handling.
+// Handles every waiting window event: the program's only event handling.
+// When: first thing in each present_frame.
 Events handle_events();
 
 // False while the window has lost focus, is minimised or was never opened:
-// input is then not the program's.
+// input is then not the program's. When: each poll and present, through the
+// core's display_active.
 bool active();
 
 // Whether a frame shown now would be seen: a full-screen window only while
 // active, an ordinary one also behind other windows, as long as it is not
-// minimised.
+// minimised. When: present_frame, after handle_events.
 bool showing();
 
 // Takes the window's pixels again when they were lost (a new size, a reset
 // of the device). False when it cannot, which leaves the display inactive.
+// When: present_frame, before each show.
 bool restore_if_lost();
 
-// Puts the finished picture on the screen. Returns once the display has it;
-// the core decides whether to wait for the next frame.
-void show(const Surface& picture);
+// True when the window no longer shows the last picture it was handed, in
+// whole or in part (new pixels, an expose, a show that failed): the core
+// then hands over every row at the next show. When: present_frame, just
+// before each show.
+bool needs_whole_picture();
+
+// Puts the finished picture on the screen: `changed` lists, in order and
+// without overlap, the rows that differ from the picture handed last time
+// (every row, when needs_whole_picture said so or the size changed; none,
+// when nothing changed). Returns once the display has it; the core decides
+// whether to wait for the next frame. When: present_frame, once a frame.
+void show(const Surface& picture, std::span<const RowRun> changed);
 
 // The display's refresh period, or zero where nothing is displayed and so
-// nothing needs pacing.
+// nothing needs pacing. When: open_display and open_window, after open.
 std::chrono::microseconds refresh_period();
 
-// The mouse input that arrived since the last call.
+// The mouse input that arrived since the last call. When: poll_mouse (the
+// input is dropped while the display is inactive).
 MouseReport take_mouse_input();
 
-// Takes the mouse for the program (hidden, relative motion), or gives it back.
+// Takes the mouse for the program (hidden, relative motion), or gives it
+// back. When: poll_mouse, as the display becomes active or stops being so;
+// release_mouse.
 void grab_mouse(bool take);
 
 // Fills down[code] for every key held, in keyboard scan-code numbering; false
-// when the keyboard cannot be read.
+// when the keyboard cannot be read. When: poll_keyboard, while active.
 bool read_keys(std::array<bool, 256>* down);
-
-// Waiting while nothing is shown, so a loop behind other windows sleeps
-// instead of spinning.
 
 // Returns when a window event is waiting, or after at_most, whichever comes
 // first; the event is left for handle_events. A layer with nothing to wait
-// for returns at once.
+// for returns at once. When: present_frame, when it shows nothing, so that a
+// loop behind other windows sleeps instead of spinning.
 void wait_for_events(std::chrono::microseconds at_most);
-
-// Pacing.
 
 // Whether show() waits for the display's retrace. When it does not, the
 // core paces frames by the clock from the first; when it says it does, the
-// core still checks by timing that it really does.
+// core still checks by timing that it really does. When: open_display and
+// open_window, after open.
 bool presents_wait_for_retrace();
 
 }  // namespace plimko::window

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/core_state.h"
+#include "core/display/changed_rows.h"
 #include "plimko/platform.h"
 #include "window/window.h"
 
@@ -98,8 +99,13 @@ int present_frame() {
     window::wait_for_events(core::idle_wait());
     return 0;
   }
+  // The rows that changed are worked out here, once, for every layer; all of
+  // them when the window lost what it showed.
+  const Surface& picture = core::back_buffer();
+  if (window::needs_whole_picture()) CORE.shown = Surface{};
+  core::changed_rows(picture, &CORE.shown, core::kMergeGap, &CORE.changed);
   const core::PaceClock::time_point before = core::PaceClock::now();
-  window::show(core::back_buffer());
+  window::show(picture, CORE.changed);
   const core::PaceClock::time_point after = core::PaceClock::now();
   if (const auto until = core::pace_after_present(&CORE.pacer, before, after))
     std::this_thread::sleep_until(*until);
@@ -115,6 +121,7 @@ void close_display() {
   window::close();  // gives the pointer back too
   CORE.mouse.taken = false;
   core::close_back_buffer();
+  CORE.shown = Surface{};
   CORE.window_started = false;
   CORE.window_open = false;
   CORE.pacer = core::Pacer{};

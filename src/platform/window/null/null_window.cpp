@@ -67,8 +67,15 @@ bool restore_if_lost() {
   return g_null_window.restorable;
 }
 
-void show(const Surface& picture) {
+bool needs_whole_picture() {
+  const bool lost = g_null_window.lost_picture;
+  g_null_window.lost_picture = false;
+  return lost;
+}
+
+void show(const Surface& picture, std::span<const RowRun> changed) {
   ++g_null_window.presents;
+  g_null_window.changed.assign(changed.begin(), changed.end());
   if (g_null_window.on_show) g_null_window.on_show(picture);
 }
 

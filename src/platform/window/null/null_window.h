@@ -1,11 +1,12 @@
 // The null window layer: no window, nothing shown, and every question
 // answered from this record. Programs linked with it (tests, benchmarks,
-// headless tools) read what was presented and script the input by writing
-// the record.
+// headless tools) read what was presented, and the rows the core handed over
+// with it, and script the input by writing the record.
 #pragma once
 
 #include <array>
 #include <chrono>
+#include <vector>
 
 #include "core/images/surface.h"
 #include "window/window.h"
@@ -18,6 +19,9 @@ struct NullWindow {
   bool can_open = true;    // open() succeeds
   bool active = true;      // the "window" is in front
   bool restorable = true;  // lost pixels can be taken again
+  // Reported, and cleared, at the next needs_whole_picture(): the "window"
+  // lost what it showed.
+  bool lost_picture = false;
   bool keys_readable = true;
   std::array<bool, 256> keys{};  // held keys, by scan code
   MouseReport mouse;             // handed over at the next take_mouse_input()
@@ -29,6 +33,7 @@ struct NullWindow {
   OpenRequest opened;  // the last open request (its title not kept)
   bool mouse_grabbed = false;
   int presents = 0;
+  std::vector<RowRun> changed;            // the rows handed with the last picture
   int waits = 0;                          // wait_for_events calls
   std::chrono::microseconds last_wait{};  // and the longest the last one could take
   // Called with every picture shown, when set.

@@ -1,20 +1,58 @@
-// The SDL window layer's own state, shared by its files: the window, how the
-// picture sits on it, and the mouse input waiting for the core to ask.
+// The SDL window layer's state, in one record, and what its files offer each
+// other. One file per facility:
+//   sdl_window.cpp            the window and its lifetime, its events, the
+//                             desktop changing size
+//   sdl_present.cpp           choosing how frames reach the screen; showing
+//   sdl_surface_present.cpp   ... through the window's own pixels
+//   sdl_renderer_present.cpp  ... through a renderer
+//   sdl_input.cpp             mouse and keyboard (sdl_input_translation.h:
+//                             the pure part)
+//   sdl_x11.cpp               X11 facts: direct rendering, the screen's size
+//   sdl_wayland.cpp           a broken Wayland connection
+//   sdl_posix.cpp             SIGPIPE, and stopping from the terminal
+//   sdl_win32.cpp             DPI, the Windows keys, full screen before
+//                             showing, Ctrl+C in the console
 #pragma once
 
 #include <SDL.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <chrono>
 #include <vector>
 
-#include "core/display/letterbox.h"
-#include "core/display/present_choice.h"
-#include "core/images/surface.h"
+#include "window/shared/motion.h"
+#include "window/shared/placement.h"
+#include "window/shared/present_path.h"
+#include "window/shared/windows_keys.h"
 #include "window/window.h"
+
+struct _XDisplay;
+struct wl_display;
 
 namespace plimko::window::sdl {
 
+// libX11's calls that SDL does not make for us, found in SDL's own copy.
+struct X11Link {
+  void* library = nullptr;
+  _XDisplay* display = nullptr;
+  int (*query_extension)(_XDisplay*, const char*, int*, int*, int*) = nullptr;
+  int (*get_geometry)(_XDisplay*, unsigned long, unsigned long*, int*, int*, unsigned*, unsigned*,
+                      unsigned*, unsigned*) = nullptr;
+  unsigned long (*default_root)(_XDisplay*) = nullptr;
+};
+
+// libwayland-client's error check, in SDL's own copy.
+struct WaylandLink {
+  void* library = nullptr;
+  wl_display* display = nullptr;
+  int (*get_error)(wl_display*) = nullptr;
+};
+
 struct State {
+  // The window and its lifetime (sdl_window.cpp).
   bool video = false;  // SDL's video subsystem is up
   SDL_Window* window = nullptr;
   bool full_screen = true;
@@ -22,32 +60,38 @@ struct State {
   bool focused = true;        // the window has just taken the screen
   bool minimised = false;
   bool just_continued = false;  // stopped and continued since the last event handling
+  // Full screen still to be asked for, once the first picture is up.
+  bool full_screen_pending = false;
   // How long a frame stays up: `retraces` of the display's refresh period
-  // (more than one on fast displays, core/display/present_choice.h).
+  // (more than one on fast displays, window/shared/present_path.h).
   std::chrono::microseconds period{16667};
   int retraces = 1;
   int desktop_width = 0, desktop_height = 0;  // what a full-screen window was fitted to
   int frames_since_desktop_check = 0;
 
-  // The window's own pixels, which SDL replaces when the window changes size,
-  // and how the picture sits on them. The bands around the picture are
-  // painted once per surface, so a frame only sends the picture rows that
-  // changed.
+  // Presenting (sdl_present.cpp). How the picture sits on the window's
+  // pixels or the renderer's output, whatever the path.
+  Placement at;
+  // The window's pixels are lost (a new size, a failed send): taken again
+  // before the next frame.
+  bool pixels_lost = true;
+  // The window no longer shows all of the last picture it was handed: the
+  // core is told, and hands every row over next time.
+  bool picture_lost = true;
+  // The whole window, bands and all, is still to be sent.
+  bool whole_window_unsent = true;
+  bool path_chosen = false;
+
+  // The window's own pixels (sdl_surface_present.cpp), which SDL replaces
+  // when the window changes size. The bands around the picture are painted
+  // once per surface, so a frame only sends the picture rows that changed.
   SDL_Surface* surface = nullptr;
   int surface_width = 0, surface_height = 0, surface_pitch = 0;
-  bool surface_lost = true;
   bool same_format = false;  // 32-bit 0x00RRGGBB like ours: scaled directly
-  core::Placement at;
-  bool send_whole = true;  // after a new surface or an expose
-  // What the window shows now, to find the rows a frame changes.
-  Surface shown;
-  std::vector<core::RowRun> runs;
   std::vector<SDL_Rect> rects;
-  bool fullscreen_asked = false;
 
-  // Or the picture goes through a renderer: a streaming texture of the
-  // picture, scaled by the same whole number onto black (sdl_renderer.cpp).
-  bool path_chosen = false;
+  // Or a renderer (sdl_renderer_present.cpp): a streaming texture of the
+  // picture, scaled by the same whole number onto black.
   bool ask_vsync = true;  // false where no swap control can be had
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
@@ -55,80 +99,125 @@ struct State {
   int presents_per_frame = 1;   // where the swap interval cannot say `retraces`
   int output_width = 0, output_height = 0;
 
-  // Mouse input not yet asked for, and what is left of a picture pixel of
-  // motion in window pixels.
+  // Input (sdl_input.cpp): mouse input not yet asked for, and what is left
+  // of a picture pixel of motion on each axis.
   MouseReport mouse;
-  int motion_left_x = 0, motion_left_y = 0;
+  MotionLeftOver motion_left_over;
 
-  // The test hook's countdown (sdl_fault_injection.cpp); 0 when off.
-  int reset_every = 0, frames_to_reset = 0;
+  // The display system's own links (sdl_x11.cpp, sdl_wayland.cpp).
+  X11Link x11;
+  WaylandLink wayland;
+
+  // Stopping from the terminal (sdl_posix.cpp); the signal handler's own
+  // flag stands apart, being all a handler may touch.
+#ifndef _WIN32
+  bool catching_stops = false;
+  struct sigaction stop_action_before {};
+#endif
+
+  // The Windows keys (sdl_win32.cpp): the keyboard hook, there only while
+  // the display is active, and where each press went.
+  void* keyboard_hook = nullptr;
+  WindowsKeys windows_keys;
+  bool keys_active = false;
 };
 
 extern State g_state;
 
-// Changed rows a few apart are sent as one rectangle rather than many small
-// ones.
-inline constexpr int kMergeGap = 8;
-
-// Takes the window's current pixels and paints them black; the picture goes
-// on them at the next show. False when SDL cannot give them.
-bool take_surface();
-
-// Puts the window, black after take_surface, on the screen; false when SDL
-// cannot.
-bool show_black();
-
+// sdl_present.cpp
 // Chooses how frames reach the screen (once per window) and takes that
 // path's pixels, black: tries a renderer with vsync unless the surface is
 // forced, keeps it where its presents really wait, else takes the window's
 // own pixels; whichever cannot be had, the other. False with SDL's error.
-bool take_present_path(core::PresentOverride forced);
+bool take_present_path(PresentOverride forced);
+// Puts the window, black after taking its pixels, on the screen; false when
+// SDL cannot.
+bool show_black();
 
-// False where no renderer's presents can wait for the retrace, so none need
-// be started to ask (sdl_direct_rendering.cpp).
-bool may_have_swap_control();
+// sdl_surface_present.cpp
+// Takes the window's current pixels and paints them black (or the
+// renderer's, where SDL has none to give); the picture goes on them at the
+// next show. False when neither can be had.
+bool take_surface();
+// Whether the window's pixels are no longer the ones taken.
+bool surface_lost();
+// Draws the changed rows and sends them to the display; false when SDL
+// failed, the pixels then counting as lost.
+bool show_on_surface(const Surface& picture, std::span<const RowRun> changed);
 
-// The renderer path (sdl_renderer.cpp). start_renderer() creates it with
-// vsync asked for and finds out whether its presents wait; take_renderer()
-// starts it if needed and takes its output again after a change of size,
-// black; false with SDL's error when it cannot.
+// sdl_renderer_present.cpp
+// start_renderer() creates it with vsync asked for and finds out whether
+// its presents wait; take_renderer() starts it if needed and takes its
+// output again after a change of size, black; false with SDL's error.
 bool start_renderer();
 bool take_renderer();
-void show_with_renderer(const Surface& picture);
+void show_with_renderer(const Surface& picture, std::span<const RowRun> changed);
 // The black window of open(), drawn through the texture like a frame.
 void show_black_with_renderer();
 // Whether the renderer's output is no longer the size it was taken at.
 bool renderer_lost();
-// The texture after the device lost it; made again on the next take.
-void forget_texture();
-void drop_renderer();
+void release_renderer();
 
+// sdl_window.cpp
 // Fits a full-screen window to the desktop again after the desktop changed
-// size and nobody else did (sdl_desktop_size.cpp); called every frame, asks
-// the server about once a second.
+// size and nobody else did; called every frame, asks the server about once
+// a second.
 void fit_to_desktop();
 
-// A broken connection to the display ends the program with one line on
-// stderr and status 1, as Xlib does for X (sdl_connection.cpp).
-void ignore_broken_pipes();  // at start, unless SIGPIPE has a handler
-void watch_connection();     // once the window is up
-void end_if_connection_broken();
-void forget_connection();
-
+// sdl_input.cpp
 // Adds a mouse event to the input waiting for the core.
 void add_mouse_event(const SDL_Event& event);
 
+// sdl_x11.cpp: the two questions about an X server that SDL does not answer.
+// At open: finds libX11's calls and the window's X connection, if the window
+// is on X; otherwise the questions below answer "cannot tell".
+void link_x11();
+void release_x11();  // at close, before SDL's video goes
+// 1 if the X server offers the extension, 0 if not, -1 if it cannot tell.
+int x11_has_extension(const char* name);
+// The X screen's size now; false if it cannot tell.
+bool x11_screen_size(int* width, int* height);
+// False where no renderer's presents can wait for the retrace (an X server
+// without direct rendering), so none need be started to ask.
+bool may_have_swap_control();
+
+// sdl_wayland.cpp: a broken connection to the compositor ends the program
+// with one line on stderr and status 1, as Xlib does for X.
+void watch_wayland();  // once the window is up
+void end_if_wayland_broken();
+void release_wayland();
+
+// sdl_posix.cpp, sdl_win32.cpp
+// SIGPIPE ignored at start, unless it has a handler: a display server that
+// went away must not kill the process silently (nothing to do on Windows).
+void ignore_broken_pipes();
 // A stop asked for with SIGTSTP (Ctrl+Z in the terminal) is only noted by
 // the signal handler; the window gives the pointer back and hides before the
-// process stops, and shows again once it continues.
+// process stops, and shows again once it continues. On Windows, Ctrl+C and
+// Ctrl+Break in the starting console end the program instead.
 void catch_stop_requests();    // installs the handler, unless SIGTSTP is taken
 void release_stop_requests();  // puts back what was there before
 // Stops the process when a stop was asked for since the last call; true
 // when it did (and has been continued since).
 bool stop_if_asked();
 
-// Test hook: makes the window's pixels count as lost every so many frames.
-void start_fault_injection();
-void inject_faults();
+// sdl_win32.cpp; elsewhere these do nothing.
+#ifdef _WIN32
+// Before SDL's video starts: per-monitor DPI awareness, so that Windows does
+// not stretch the window's pixels and the whole-number scaling stays exact.
+void prepare_windows();
+// After each event handling: the system's Windows keys are kept from it
+// while the display is active (a low-level keyboard hook, there only then).
+void hold_windows_keys(bool display_active);
+void release_windows_keys();
+// In open, before the window first shows: full screen at once (elsewhere it
+// is asked for after the first picture).
+void full_screen_before_showing();
+#else
+inline void prepare_windows() {}
+inline void hold_windows_keys(bool) {}
+inline void release_windows_keys() {}
+inline void full_screen_before_showing() {}
+#endif
 
 }  // namespace plimko::window::sdl

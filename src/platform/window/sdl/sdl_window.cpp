@@ -1,5 +1,6 @@
 // The window over SDL2: starting the video system, showing the window over
-// the whole screen or as an ordinary one, its events, and closing it.
+// the whole screen or as an ordinary one, its events, the desktop changing
+// size under it, and closing it.
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,10 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/display/present_choice.h"
 #include "window/sdl/sdl_state.h"
-#include "window/sdl/sdl_windows.h"
-#include "window/sdl/sdl_x11.h"
+#include "window/shared/present_path.h"
 #include "window/window.h"
 
 namespace plimko::window {
@@ -32,6 +31,10 @@ bool invisible_driver() {
   return !(asked && std::strstr(asked, driver));
 }
 
+// About once a second at 60 frames a second: a round trip to the X server
+// is too dear for every frame, and a second late is soon enough for this.
+constexpr int kFramesBetweenDesktopChecks = 60;
+
 // An ordinary window's size: the picture scaled by the largest whole number
 // that leaves a margin of the desktop free, never bigger than the desktop.
 void size_ordinary_window(int width, int height, const SDL_DisplayMode& desktop) {
@@ -43,6 +46,31 @@ void size_ordinary_window(int width, int height, const SDL_DisplayMode& desktop)
 }
 
 }  // namespace
+
+// The desktop changing size under a full-screen window (xrandr, a monitor
+// plugged in). A window manager resizes a full-screen window itself; without
+// one nobody does, and SDL 2.26 reads the X screen's size only at start, so
+// the screen's size is asked from the X server now and then.
+void fit_to_desktop() {
+  if (!g_state.window || !g_state.full_screen) return;
+  if (++g_state.frames_since_desktop_check < kFramesBetweenDesktopChecks) return;
+  g_state.frames_since_desktop_check = 0;
+  int w = 0, h = 0;
+  if (!x11_screen_size(&w, &h) || w <= 0 || h <= 0) return;
+  int now_w = 0, now_h = 0;
+  SDL_GetWindowSize(g_state.window, &now_w, &now_h);
+  if (now_w == w && now_h == h) return;  // a window manager saw to it
+  // SDL keeps the size of a full-screen window to itself, and would make it
+  // the screen's old size again: the window becomes an ordinary borderless
+  // one of exactly the screen's size instead.
+  SDL_SetWindowFullscreen(g_state.window, 0);
+  SDL_SetWindowPosition(g_state.window, 0, 0);
+  SDL_SetWindowSize(g_state.window, w, h);
+  g_state.desktop_width = w;
+  g_state.desktop_height = h;
+  g_state.pixels_lost = true;  // taken again at the new size
+}
+
 }  // namespace sdl
 
 using sdl::g_state;
@@ -99,8 +127,8 @@ bool open(const OpenRequest& request, std::string* error) {
     *error = "the window system has not been started";
     return false;
   }
-  const core::PresentOverride forced = core::parse_present_override(std::getenv("PLIMKO_PRESENT"));
-  if (forced == core::PresentOverride::kInvalid) {
+  const PresentOverride forced = parse_present_override(std::getenv("PLIMKO_PRESENT"));
+  if (forced == PresentOverride::kInvalid) {
     *error = "PLIMKO_PRESENT must be \"surface\" or \"renderer\"";
     return false;
   }
@@ -113,7 +141,7 @@ bool open(const OpenRequest& request, std::string* error) {
   const int display = SDL_GetWindowDisplayIndex(g_state.window);
   const bool have_mode = SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0;
   if (have_mode && mode.refresh_rate > 0) {
-    g_state.retraces = core::retraces_per_frame(mode.refresh_rate);
+    g_state.retraces = retraces_per_frame(mode.refresh_rate);
     g_state.period = std::chrono::microseconds(1000000LL * g_state.retraces / mode.refresh_rate);
   }
   if (request.full_screen) {
@@ -127,12 +155,12 @@ bool open(const OpenRequest& request, std::string* error) {
       g_state.desktop_width = mode.w;
       g_state.desktop_height = mode.h;
     }
+    g_state.full_screen_pending = true;
     sdl::full_screen_before_showing();
   } else {
     SDL_SetWindowBordered(g_state.window, SDL_TRUE);
     SDL_SetWindowResizable(g_state.window, SDL_TRUE);
     if (have_mode) sdl::size_ordinary_window(request.width, request.height, mode);
-    g_state.fullscreen_asked = true;  // never asked
   }
   // Chosen while the window is still hidden: an OpenGL renderer may have to
   // make the window again.
@@ -147,16 +175,15 @@ bool open(const OpenRequest& request, std::string* error) {
     *error = std::string("cannot draw to the window (") + SDL_GetError() + ")";
     return false;
   }
-  g_state.send_whole = false;  // the black window is up
-  sdl::watch_connection();
-  sdl::start_fault_injection();
+  g_state.whole_window_unsent = false;  // the black window is up
+  sdl::watch_wayland();
   return true;
 }
 
 void close() {
-  sdl::forget_connection();
-  sdl::unlink_x11();
-  sdl::drop_renderer();       // before its window
+  sdl::release_wayland();
+  sdl::release_x11();
+  sdl::release_renderer();    // before its window
   g_state.surface = nullptr;  // the window's own, freed with it
   if (g_state.window) SDL_DestroyWindow(g_state.window);
   g_state.window = nullptr;
@@ -172,7 +199,6 @@ void close() {
 
 Events handle_events() {
   Events found;
-  sdl::inject_faults();
   g_state.just_continued = false;
   // A stop asked for from the terminal: everything given back first; what
   // happened meanwhile is handled at the next call.
@@ -197,10 +223,11 @@ Events handle_events() {
             g_state.minimised = false;
             break;
           case SDL_WINDOWEVENT_EXPOSED:
-            g_state.send_whole = true;  // the server lost what it showed
+            // The server lost what it showed.
+            g_state.whole_window_unsent = g_state.picture_lost = true;
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            g_state.surface_lost = true;  // SDL makes a new surface for the new size
+            g_state.pixels_lost = true;  // SDL makes a new surface for the new size
             break;
           case SDL_WINDOWEVENT_CLOSE:
             found.close_requested = true;
@@ -222,7 +249,7 @@ Events handle_events() {
     }
   }
   sdl::hold_windows_keys(active());
-  sdl::end_if_connection_broken();
+  sdl::end_if_wayland_broken();
   return found;
 }
 

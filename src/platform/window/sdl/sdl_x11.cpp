@@ -1,7 +1,7 @@
-// Xlib through SDL's own copy of libX11: the program does not link libX11,
-// and the desktop-size check asks every second, so the calls are found once.
-#include "window/sdl/sdl_x11.h"
-
+// X11 facts that SDL does not give: which extensions the server offers (for
+// direct rendering) and how big its screen is now. Asked through SDL's own
+// copy of libX11: the program does not link libX11, and the desktop-size
+// check asks every second, so the calls are found once, at open.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -10,73 +10,68 @@
 namespace plimko::window::sdl {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-namespace {
-
-struct X11Link {
-  void* library = nullptr;
-  Display* display = nullptr;
-  decltype(&XQueryExtension) query_extension = nullptr;
-  decltype(&XGetGeometry) get_geometry = nullptr;
-  Window (*default_root)(Display*) = nullptr;
-};
-
-X11Link g_x11;
-
-}  // namespace
 
 void link_x11() {
-  unlink_x11();
+  release_x11();
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(g_state.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   // SDL has libX11 loaded already, privately; this takes the same copy.
   void* library = SDL_LoadObject("libX11.so.6");
   if (!library) return;
-  g_x11.library = library;
-  g_x11.display = info.info.x11.display;
-  g_x11.query_extension =
-      reinterpret_cast<decltype(&XQueryExtension)>(SDL_LoadFunction(library, "XQueryExtension"));
-  g_x11.get_geometry =
-      reinterpret_cast<decltype(&XGetGeometry)>(SDL_LoadFunction(library, "XGetGeometry"));
-  g_x11.default_root =
-      reinterpret_cast<Window (*)(Display*)>(SDL_LoadFunction(library, "XDefaultRootWindow"));
+  X11Link& x = g_state.x11;
+  x.library = library;
+  x.display = info.info.x11.display;
+  x.query_extension =
+      reinterpret_cast<decltype(x.query_extension)>(SDL_LoadFunction(library, "XQueryExtension"));
+  x.get_geometry =
+      reinterpret_cast<decltype(x.get_geometry)>(SDL_LoadFunction(library, "XGetGeometry"));
+  x.default_root =
+      reinterpret_cast<decltype(x.default_root)>(SDL_LoadFunction(library, "XDefaultRootWindow"));
 }
 
-void unlink_x11() {
-  if (g_x11.library) SDL_UnloadObject(g_x11.library);
-  g_x11 = X11Link{};
+#else  // no X in this SDL (Windows)
+
+void link_x11() {}
+
+#endif
+
+void release_x11() {
+  if (g_state.x11.library) SDL_UnloadObject(g_state.x11.library);
+  g_state.x11 = X11Link{};
 }
 
 int x11_has_extension(const char* name) {
-  if (!g_x11.query_extension) return -1;
+  const X11Link& x = g_state.x11;
+  if (!x.query_extension) return -1;
   int opcode = 0, event = 0, error = 0;
-  return g_x11.query_extension(g_x11.display, name, &opcode, &event, &error) ? 1 : 0;
+  return x.query_extension(x.display, name, &opcode, &event, &error) ? 1 : 0;
 }
 
 bool x11_screen_size(int* width, int* height) {
-  if (!g_x11.get_geometry || !g_x11.default_root) return false;
-  Window root = 0;
-  int x = 0, y = 0;
+  const X11Link& x = g_state.x11;
+  if (!x.get_geometry || !x.default_root) return false;
+  unsigned long root = 0;
+  int at_x = 0, at_y = 0;
   unsigned w = 0, h = 0, border = 0, depth = 0;
-  if (!g_x11.get_geometry(g_x11.display, g_x11.default_root(g_x11.display), &root, &x, &y, &w, &h,
-                          &border, &depth))
+  if (!x.get_geometry(x.display, x.default_root(x.display), &root, &at_x, &at_y, &w, &h, &border,
+                      &depth))
     return false;
   *width = static_cast<int>(w);
   *height = static_cast<int>(h);
   return true;
 }
 
-#else  // no X in this SDL (Windows)
-
-void link_x11() {}
-void unlink_x11() {}
-int x11_has_extension(const char*) {
-  return -1;
-}
-bool x11_screen_size(int*, int*) {
+// Whether asking an OpenGL renderer about the retrace is worth its cost. A
+// GPU driver's swap control reaches an X client only through direct
+// rendering, which the server offers as DRI3, DRI2 or NVIDIA's own GLX; a
+// virtual X server has none of them, and making an OpenGL context there only
+// to be told "no swap control" loads Mesa's software rasteriser: 150 ms and
+// 75 MB. Other window systems are asked directly.
+bool may_have_swap_control() {
+  for (const char* name : {"DRI3", "DRI2", "NV-GLX"})
+    if (x11_has_extension(name) != 0) return true;  // offered, or not X: ask the renderer
   return false;
 }
-
-#endif
 
 }  // namespace plimko::window::sdl

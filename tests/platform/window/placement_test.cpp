@@ -1,7 +1,7 @@
 // The picture on a window: the placement for each window size, and the
 // scaled copy against the plain rule that every window pixel shows the
 // picture pixel its square belongs to, and nothing outside is touched.
-#include "core/display/letterbox.h"
+#include "window/shared/placement.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace plimko::core {
+#include "window/shared/motion.h"
+
+namespace plimko::window {
 namespace {
 
 constexpr uint32_t kUntouched = 0xDEADBEEF;
@@ -203,35 +205,5 @@ TEST(PictureMotion, WholePicturePixelsWithTheRestKept) {
   }
 }
 
-std::string runs_text(const std::vector<RowRun>& runs) {
-  std::string text;
-  for (const RowRun& r : runs) text += std::to_string(r.first) + ".." + std::to_string(r.end) + " ";
-  return text;
-}
-
-TEST(ChangedRows, RunsOfChangedRowsJoinedAcrossSmallGaps) {
-  Surface shown;
-  std::vector<RowRun> runs;
-  Surface picture = numbered_picture(5, 20);
-  changed_rows(picture, &shown, 3, &runs);
-  EXPECT_EQ(runs_text(runs), "0..20 ") << "a copy of another size";
-  EXPECT_TRUE(shown.pixels == picture.pixels);
-
-  changed_rows(picture, &shown, 3, &runs);
-  EXPECT_EQ(runs_text(runs), "") << "nothing changed";
-
-  // Rows 2, 4 (a gap of one), 9 (a gap of four), and the last pixel of 19.
-  for (int y : {2, 4, 9}) picture.row(y)[y % 5] ^= 0x010101;
-  picture.row(19)[4] ^= 1;
-  changed_rows(picture, &shown, 3, &runs);
-  EXPECT_EQ(runs_text(runs), "2..5 9..10 19..20 ");
-  EXPECT_TRUE(shown.pixels == picture.pixels);
-  changed_rows(picture, &shown, 1, &runs);
-  EXPECT_EQ(runs_text(runs), "");
-
-  changed_rows(Surface{}, &shown, 3, &runs);
-  EXPECT_EQ(runs_text(runs), "") << "no picture";
-}
-
 }  // namespace
-}  // namespace plimko::core
+}  // namespace plimko::window

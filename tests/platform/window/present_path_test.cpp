@@ -1,9 +1,9 @@
 // Which way frames reach the screen, and for how many retraces each stays up.
-#include "core/display/present_choice.h"
+#include "window/shared/present_path.h"
 
 #include <gtest/gtest.h>
 
-namespace plimko::core {
+namespace plimko::window {
 namespace {
 
 TEST(PresentChoice, OverrideFromTheEnvironment) {
@@ -63,4 +63,4 @@ TEST(PresentChoice, RetracesPerFrameKeepTheLoopNearSixtyHertz) {
 }
 
 }  // namespace
-}  // namespace plimko::core
+}  // namespace plimko::window

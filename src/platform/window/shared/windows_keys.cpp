@@ -1,6 +1,6 @@
-#include "core/input/windows_keys.h"
+#include "window/shared/windows_keys.h"
 
-namespace plimko::core {
+namespace plimko::window {
 
 bool keep_from_system(unsigned virtual_key, bool key_down, bool display_active,
                       WindowsKeys* state) {
@@ -15,4 +15,4 @@ bool keep_from_system(unsigned virtual_key, bool key_down, bool display_active,
   return kept;
 }
 
-}  // namespace plimko::core
+}  // namespace plimko::window

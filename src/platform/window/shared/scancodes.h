@@ -2,10 +2,10 @@
 // keys at 0x80 + code), from USB HID usage IDs, which SDL's scancodes equal.
 #pragma once
 
-namespace plimko::core {
+namespace plimko::window {
 
 // The scan code for a USB HID keyboard usage, or 0 for a key a standard PC
 // keyboard does not have.
 int scan_code_from_usb_usage(int usage);
 
-}  // namespace plimko::core
+}  // namespace plimko::window

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/display/letterbox.h"
-#include "core/display/present_choice.h"
 #include "window/sdl/sdl_state.h"
+#include "window/shared/placement.h"
+#include "window/shared/present_path.h"
 
 namespace plimko::window::sdl {
 namespace {
@@ -65,7 +65,7 @@ bool start_renderer() {
   g_state.renderer = SDL_CreateRenderer(g_state.window, -1, flags);
   if (!g_state.renderer) return false;
   SDL_RendererInfo info{};
-  core::RendererFacts facts;
+  RendererFacts facts;
   if (SDL_GetRendererInfo(g_state.renderer, &info) == 0) {
     facts.started = true;
     facts.name = info.name ? info.name : "";
@@ -73,7 +73,7 @@ bool start_renderer() {
     // The renderer's context is the current one right after creating it.
     if (facts.name.starts_with("opengl")) facts.gl_swap_interval = SDL_GL_GetSwapInterval();
   }
-  g_state.renderer_vsync = core::renderer_waits_for_retrace(facts);
+  g_state.renderer_vsync = renderer_waits_for_retrace(facts);
   set_retraces_per_frame(info);
   return true;
 }
@@ -85,12 +85,11 @@ bool take_renderer() {
   if (SDL_GetRendererOutputSize(g_state.renderer, &w, &h) != 0) return false;
   g_state.output_width = w;
   g_state.output_height = h;
-  g_state.at = core::place_picture(g_state.width, g_state.height, w, h);
-  g_state.shown = Surface{};
+  g_state.at = place_picture(g_state.width, g_state.height, w, h);
   SDL_SetRenderDrawColor(g_state.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_state.renderer);
-  g_state.surface_lost = false;
-  g_state.send_whole = true;
+  g_state.pixels_lost = false;
+  g_state.whole_window_unsent = g_state.picture_lost = true;
   return true;
 }
 
@@ -100,21 +99,20 @@ bool renderer_lost() {
          h != g_state.output_height;
 }
 
-void show_with_renderer(const Surface& picture) {
+void show_with_renderer(const Surface& picture, std::span<const RowRun> changed) {
   if (picture.width != g_state.width || picture.height != g_state.height) return;
-  // Only changed rows go into the texture; the frame is drawn whole, since a
-  // renderer's back buffer holds nothing certain after a present.
-  core::changed_rows(picture, &g_state.shown, kMergeGap, &g_state.runs);
   // Paced by the clock, a frame that changes nothing need not be sent; when
   // presents wait for the retrace, they are what paces the loop.
-  if (!g_state.renderer_vsync && g_state.runs.empty() && !g_state.send_whole) return;
+  if (!g_state.renderer_vsync && changed.empty() && !g_state.whole_window_unsent) return;
+  // Only changed rows go into the texture; the frame is drawn whole, since a
+  // renderer's back buffer holds nothing certain after a present.
   const int pitch = picture.width * static_cast<int>(sizeof(uint32_t));
-  for (const core::RowRun& run : g_state.runs) {
+  for (const RowRun& run : changed) {
     const SDL_Rect rows{0, run.first, picture.width, run.end - run.first};
     if (SDL_UpdateTexture(g_state.texture, &rows, picture.row(run.first), pitch) != 0)
-      g_state.shown = Surface{};  // all rows again next frame
+      g_state.picture_lost = true;  // all rows again next frame
   }
-  g_state.send_whole = false;
+  g_state.whole_window_unsent = false;
   const SDL_Rect to{g_state.at.x, g_state.at.y, picture.width * g_state.at.scale,
                     picture.height * g_state.at.scale};
   for (int i = 0; i < g_state.presents_per_frame; ++i) {
@@ -135,13 +133,9 @@ void show_black_with_renderer() {
   SDL_RenderPresent(g_state.renderer);
 }
 
-void forget_texture() {
+void release_renderer() {
   if (g_state.texture) SDL_DestroyTexture(g_state.texture);
   g_state.texture = nullptr;
-}
-
-void drop_renderer() {
-  forget_texture();
   if (g_state.renderer) SDL_DestroyRenderer(g_state.renderer);
   g_state.renderer = nullptr;
   g_state.renderer_vsync = false;

@@ -1,8 +1,8 @@
-#include "core/input/scancodes.h"
+#include "window/shared/scancodes.h"
 
 #include <array>
 
-namespace plimko::core {
+namespace plimko::window {
 namespace {
 
 // A USB HID keyboard usage and the PC scan code of the same key.
@@ -151,4 +151,4 @@ int scan_code_from_usb_usage(int usage) {
   return kScanCodeByUsage[usage];
 }
 
-}  // namespace plimko::core
+}  // namespace plimko::window

@@ -1,10 +1,10 @@
-#include "core/display/present_choice.h"
+#include "window/shared/present_path.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace plimko::core {
+namespace plimko::window {
 
 PresentOverride parse_present_override(const char* value) {
   if (!value || !*value) return PresentOverride::kNone;
@@ -41,4 +41,4 @@ int retraces_per_frame(double refresh_hz) {
   return miss_above < miss_below ? below + 1 : below;
 }
 
-}  // namespace plimko::core
+}  // namespace plimko::window

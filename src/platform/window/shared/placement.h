@@ -1,15 +1,14 @@
 // Putting the finished picture on a window: the largest whole-number scale
-// that fits, centred, each picture pixel a square of window pixels.
-// The window layer hands over the window's own pixels; nothing here knows
-// about SDL.
+// that fits, centred, each picture pixel a square of window pixels. For the
+// window layers: a layer hands over its window's own pixels; nothing here
+// knows about SDL or a browser.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "core/images/surface.h"
 
-namespace plimko::core {
+namespace plimko::window {
 
 // Where the picture lands: picture pixel (px, py) covers the window pixels
 // from (x + px * scale, y + py * scale), scale of them each way. x and y are
@@ -46,21 +45,4 @@ Rect window_rect(const Surface& picture, int first_row, int end_row, const Windo
 void scale_rows(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
                 const Placement& at);
 
-// Mouse motion of `window_delta` window pixels in picture pixels, whole
-// ones: the pointer keeps its speed on screen. What is left of a picture
-// pixel stays in `left_over` for the next motion.
-int picture_motion(int window_delta, int scale, int* left_over);
-
-// Rows [first, end) of the picture.
-struct RowRun {
-  int first = 0;
-  int end = 0;
-};
-
-// The picture rows that differ from `shown` (a copy of what the window shows
-// now) go into `runs`, runs fewer than `merge_gap` rows apart joined into
-// one; `shown` becomes a copy of the picture. Every row differs from a copy
-// of another size.
-void changed_rows(const Surface& picture, Surface* shown, int merge_gap, std::vector<RowRun>* runs);
-
-}  // namespace plimko::core
+}  // namespace plimko::window

@@ -1,12 +1,12 @@
 // Which key events the Windows keyboard hook keeps from the system.
-#include "core/input/windows_keys.h"
+#include "window/shared/windows_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace plimko::core {
+namespace plimko::window {
 namespace {
 
 struct Event {
@@ -59,4 +59,4 @@ TEST(WindowsKeys, KeepsOnlyTheWindowsKeysAndOnlyWholePressesMadeWhileActive) {
 }
 
 }  // namespace
-}  // namespace plimko::core
+}  // namespace plimko::window

@@ -1,30 +1,29 @@
 // The SDL window layer on Windows: DPI awareness, the Windows keys kept from
-// the system while the display is active, and no terminal stops (Windows has
-// no SIGTSTP).
+// the system while the display is active, full screen before the window
+// shows, and Ctrl+C in the console instead of terminal stops (Windows has no
+// SIGTSTP or SIGPIPE).
 #ifdef _WIN32
-#include "window/sdl/sdl_windows.h"
-
 #include <SDL.h>
 #include <windows.h>
 
-#include "core/input/windows_keys.h"
 #include "window/sdl/sdl_state.h"
+#include "window/shared/windows_keys.h"
 
 namespace plimko::window::sdl {
 namespace {
 
-HHOOK g_hook = nullptr;
-core::WindowsKeys g_keys;
-bool g_active = false;
+HHOOK hook() {
+  return static_cast<HHOOK>(g_state.keyboard_hook);
+}
 
 // Called on our own thread, while SDL pumps its messages.
 LRESULT CALLBACK keyboard_hook(int code, WPARAM message, LPARAM data) {
   if (code == HC_ACTION) {
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-    if (core::keep_from_system(key->vkCode, down, g_active, &g_keys)) return 1;
+    if (keep_from_system(key->vkCode, down, g_state.keys_active, &g_state.windows_keys)) return 1;
   }
-  return CallNextHookEx(g_hook, code, message, data);
+  return CallNextHookEx(hook(), code, message, data);
 }
 
 // On a thread of its own, while the main one may be anywhere in SDL or the
@@ -37,7 +36,7 @@ BOOL WINAPI end_at_once(DWORD event) {
 }
 
 bool a_kept_press_is_down() {
-  return g_keys.left == core::Press::kKept || g_keys.right == core::Press::kKept;
+  return g_state.windows_keys.left == Press::kKept || g_state.windows_keys.right == Press::kKept;
 }
 
 }  // namespace
@@ -47,21 +46,22 @@ void prepare_windows() {
 }
 
 void hold_windows_keys(bool display_active) {
-  g_active = display_active;
-  if (display_active && !g_hook) {
-    g_keys = {};
-    g_hook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook, GetModuleHandleW(nullptr), 0);
-  } else if (!display_active && g_hook && !a_kept_press_is_down()) {
+  g_state.keys_active = display_active;
+  if (display_active && !hook()) {
+    g_state.windows_keys = {};
+    g_state.keyboard_hook =
+        SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook, GetModuleHandleW(nullptr), 0);
+  } else if (!display_active && hook() && !a_kept_press_is_down()) {
     // Kept while a kept press is down, so that its release is kept too.
     release_windows_keys();
   }
 }
 
 void release_windows_keys() {
-  if (g_hook) UnhookWindowsHookEx(g_hook);
-  g_hook = nullptr;
-  g_keys = {};
-  g_active = false;
+  if (hook()) UnhookWindowsHookEx(hook());
+  g_state.keyboard_hook = nullptr;
+  g_state.windows_keys = {};
+  g_state.keys_active = false;
 }
 
 // Nothing here waits for a window manager's answer, and a window full
@@ -69,10 +69,13 @@ void release_windows_keys() {
 // second under Wine, with input held back) that a later change costs.
 void full_screen_before_showing() {
   SDL_SetWindowFullscreen(g_state.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  g_state.fullscreen_asked = true;
+  g_state.full_screen_pending = false;
 }
 
-// No terminal stops on Windows (sdl_stop.cpp is for POSIX systems), but
+// No SIGPIPE: a write to a lost connection fails with an error instead.
+void ignore_broken_pipes() {}
+
+// No terminal stops on Windows (sdl_posix.cpp is for POSIX systems), but
 // Ctrl+C and Ctrl+Break in the console it was started from end the program
 // at once, as they end a console program: the window ignores close requests,
 // so the console is the one way to stop it from outside but a click.

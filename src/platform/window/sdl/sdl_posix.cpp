@@ -1,8 +1,10 @@
-// Stopping from the terminal (Ctrl+Z, SIGTSTP) without leaving the pointer
+// The SDL layer's POSIX signals. SIGPIPE: a display server that went away
+// must end the program with a line saying so, not kill it silently.
+// SIGTSTP: stopping from the terminal (Ctrl+Z) without leaving the pointer
 // grabbed and a full-screen window over everything while the process is
-// stopped. The handler only notes the request; the window acts on it at its
-// next event handling, where SDL may be called.
-#ifndef _WIN32  // no SIGTSTP there: sdl_windows.cpp
+// stopped; the handler only notes the request, and the window acts on it at
+// its next event handling, where SDL may be called.
+#ifndef _WIN32  // Windows has neither: sdl_win32.cpp
 #include <SDL.h>
 
 #include <csignal>
@@ -12,9 +14,8 @@
 namespace plimko::window::sdl {
 namespace {
 
+// Apart from the layer's record: all a signal handler may touch.
 volatile std::sig_atomic_t g_stop_asked = 0;
-bool g_catching = false;
-struct sigaction g_before {};
 
 void note_stop(int) {
   g_stop_asked = 1;
@@ -30,22 +31,35 @@ bool install() {
 
 }  // namespace
 
+void ignore_broken_pipes() {
+  // A write to a display server that has gone away would otherwise kill the
+  // process with SIGPIPE, silently, before Xlib or the Wayland check could
+  // say what happened. Left alone when the program chose its own disposition.
+  struct sigaction now {};
+  if (sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+  }
+}
+
 void catch_stop_requests() {
-  if (g_catching) return;
+  if (g_state.catching_stops) return;
   struct sigaction before {};
   if (sigaction(SIGTSTP, nullptr, &before) != 0) return;
   // Ignored (a shell without job control) or handled by the program itself:
   // not ours to change.
   if (before.sa_handler != SIG_DFL) return;
-  g_before = before;
+  g_state.stop_action_before = before;
   g_stop_asked = 0;
-  g_catching = install();
+  g_state.catching_stops = install();
 }
 
 void release_stop_requests() {
-  if (!g_catching) return;
-  sigaction(SIGTSTP, &g_before, nullptr);
-  g_catching = false;
+  if (!g_state.catching_stops) return;
+  sigaction(SIGTSTP, &g_state.stop_action_before, nullptr);
+  g_state.catching_stops = false;
   // A request that came in meanwhile is not lost: stop as asked.
   if (g_stop_asked) {
     g_stop_asked = 0;
@@ -76,7 +90,7 @@ bool stop_if_asked() {
   // Inactive until the next event handling, so the core's next poll lets
   // the mouse go and the one after takes it again, grab and all.
   g_state.just_continued = true;
-  g_state.send_whole = true;
+  g_state.whole_window_unsent = g_state.picture_lost = true;
   return true;
 }
 

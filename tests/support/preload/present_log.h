@@ -1,4 +1,5 @@
-// The file count_presents.so writes and measure_program reads.
+// The file count_presents.so writes and the measuring tool
+// (bench/program/measure_program.cpp) and the e2e tests read.
 #pragma once
 
 #include <cstdint>

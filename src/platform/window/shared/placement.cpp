@@ -1,4 +1,4 @@
-#include "core/display/letterbox.h"
+#include "window/shared/placement.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace plimko::core {
+namespace plimko::window {
 namespace {
 
 uint32_t* window_row(const WindowPixels& window, int y) {
@@ -115,31 +115,4 @@ void scale_rows(const Surface& picture, int first_row, int end_row, const Window
   }
 }
 
-int picture_motion(int window_delta, int scale, int* left_over) {
-  const long long total = static_cast<long long>(*left_over) + window_delta;
-  scale = std::max(1, scale);
-  *left_over = static_cast<int>(total % scale);
-  return static_cast<int>(total / scale);
-}
-
-void changed_rows(const Surface& picture, Surface* shown, int merge_gap,
-                  std::vector<RowRun>* runs) {
-  runs->clear();
-  if (picture.empty()) return;
-  if (shown->width != picture.width || shown->height != picture.height) {
-    *shown = picture;
-    runs->push_back({0, picture.height});
-    return;
-  }
-  const size_t row_bytes = static_cast<size_t>(picture.width) * sizeof(uint32_t);
-  for (int y = 0; y < picture.height; ++y) {
-    if (std::memcmp(picture.row(y), shown->row(y), row_bytes) == 0) continue;
-    std::memcpy(shown->row(y), picture.row(y), row_bytes);
-    if (!runs->empty() && y - runs->back().end < merge_gap)
-      runs->back().end = y + 1;
-    else
-      runs->push_back({y, y + 1});
-  }
-}
-
-}  // namespace plimko::core
+}  // namespace plimko::window

@@ -4,7 +4,7 @@
 // keyboard hook of the SDL layer on Windows only asks.
 #pragma once
 
-namespace plimko::core {
+namespace plimko::window {
 
 // Virtual-key codes of the left and right Windows keys.
 inline constexpr unsigned kLeftWindowsKey = 0x5B;
@@ -23,4 +23,4 @@ struct WindowsKeys {
 // never sees a key up whose down it missed or keeps one down for ever.
 bool keep_from_system(unsigned virtual_key, bool key_down, bool display_active, WindowsKeys* state);
 
-}  // namespace plimko::core
+}  // namespace plimko::window

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace plimko::core {
+namespace plimko::window {
 
 enum class PresentPath {
   kSurface,   // the window's own pixels, changed rows only, paced by a clock
@@ -51,4 +51,4 @@ inline constexpr double kLoopRateHz = 60.0;
 // go to the faster rate. An unknown rate (0 or less) counts as 1.
 int retraces_per_frame(double refresh_hz);
 
-}  // namespace plimko::core
+}  // namespace plimko::window

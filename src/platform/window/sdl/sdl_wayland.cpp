@@ -1,0 +1,47 @@
+// A display connection that breaks ends the program. Xlib does that itself
+// (one line, status 1); SDL's Wayland driver instead goes on as if nothing
+// happened, presenting to nobody, so its connection is checked here and
+// ends the same way.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "window/sdl/sdl_state.h"
+
+namespace plimko::window::sdl {
+
+void watch_wayland() {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  release_wayland();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(g_state.window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
+  // SDL has libwayland-client loaded already; this takes the same copy.
+  g_state.wayland.library = SDL_LoadObject("libwayland-client.so.0");
+  if (!g_state.wayland.library) return;
+  g_state.wayland.get_error = reinterpret_cast<decltype(g_state.wayland.get_error)>(
+      SDL_LoadFunction(g_state.wayland.library, "wl_display_get_error"));
+  g_state.wayland.display = info.info.wl.display;
+#endif
+}
+
+void end_if_wayland_broken() {
+  if (!g_state.wayland.get_error || !g_state.wayland.display) return;
+  const int error = g_state.wayland.get_error(g_state.wayland.display);
+  if (error == 0) return;
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  std::fprintf(stderr, "Wayland connection to %s broken (%s)\n", name ? name : "wayland-0",
+               std::strerror(error));
+  std::exit(1);
+}
+
+void release_wayland() {
+  if (g_state.wayland.library) SDL_UnloadObject(g_state.wayland.library);
+  g_state.wayland = WaylandLink{};
+}
+
+}  // namespace plimko::window::sdl

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# scripts/check-boundary passes on the tree as it is and fails on each kind
+# of crossing, put into a copy of the sources one at a time.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+check=$here/scripts/check-boundary
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+"$check" "$here" >/dev/null || { echo "FAIL: the tree itself does not pass"; exit 1; }
+
+failures=0
+# file to add the line to | the line
+while IFS='|' read -r file line; do
+  rm -rf "$scratch/src"
+  cp -r "$here/src" "$scratch/src"
+  printf '%s\n' "$line" >>"$scratch/$file"
+  if out=$("$check" "$scratch" 2>&1); then
+    echo "FAIL: not caught: $line in $file"
+    failures=$((failures + 1))
+  elif ! grep -q "$file" <<<"$out"; then
+    echo "FAIL: caught, but the message does not name $file: $out"
+    failures=$((failures + 1))
+  fi
+done <<'CASES'
+src/platform/window/sdl/sdl_input.cpp|#include "core/core_state.h"
+src/platform/window/sdl/sdl_present.cpp|#include "core/display/changed_rows.h"
+src/platform/window/null/null_window.cpp|#include "plimko/platform.h"
+src/platform/window/null/null_window.cpp|#include "window/sdl/sdl_state.h"
+src/platform/window/shared/placement.cpp|#include "window/null/null_window.h"
+src/platform/core/display/display.cpp|#include "window/shared/placement.h"
+src/platform/core/input/input.cpp|#include "window/sdl/sdl_state.h"
+src/platform/core/display/display.cpp|#include <SDL.h>
+src/app/demo.cpp|#include "core/core_state.h"
+CASES
+[ "$failures" -eq 0 ] && echo "every crossing caught"
+exit "$failures"
