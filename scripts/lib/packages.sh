@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Sourced by the scripts: installs the Debian packages they need (Debian 12).
+# Sourced by the scripts: what they all share about the machine (Debian 12).
 #
 #   ensure_packages PACKAGE...
 #
@@ -8,6 +8,63 @@
 # for that and refuses clearly without it; fails if apt-get does. The package
 # lists are fetched once: scripts started from a script that already did so
 # skip it too.
+#
+# The package groups below are the only place the scripts' Debian packages
+# are named; each script installs the groups it needs, e.g.
+#
+#   ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+#
+# PLIMKO_JOBS is how many jobs builds and CTest run at once: the number of
+# processors unless it is set already. It is exported, so the scripts one
+# script starts use the same.
+
+# The arrays are read by the scripts that source this file.
+# shellcheck disable=SC2034
+
+# The libraries the platform links: the window and input, PNG (with zlib) and
+# JPEG.
+LIBRARY_PACKAGES=(libsdl2-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev)
+# What configuring the project needs besides a compiler.
+CONFIGURE_PACKAGES=(cmake pkg-config "${LIBRARY_PACKAGES[@]}")
+# Configuring and building it with the system's GCC.
+BUILD_PACKAGES=(build-essential "${CONFIGURE_PACKAGES[@]}")
+# The test programs (GoogleTest) and the benchmarks (Google Benchmark, which
+# CMake looks for whenever it configures bench/).
+TEST_PACKAGES=(libgtest-dev)
+BENCH_PACKAGES=(libbenchmark-dev)
+# A private virtual X server and xdotool to drive it.
+XVFB_PACKAGES=(xvfb xdotool)
+# The end-to-end tests on X: the above, and xmessage (x11-utils) for a window
+# that takes the focus.
+E2E_X_PACKAGES=("${XVFB_PACKAGES[@]}" x11-utils)
+# A nested Wayland compositor.
+WAYLAND_PACKAGES=(weston)
+# Every end-to-end test: on X, an xrandr size change (x11-xserver-utils) and
+# on Wayland.
+E2E_PACKAGES=("${E2E_X_PACKAGES[@]}" x11-xserver-utils "${WAYLAND_PACKAGES[@]}")
+# Debian's console fonts: the built-in font's source, and its licence.
+FONT_PACKAGES=(console-setup-linux)
+# The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# scripts/valgrind-session.
+VALGRIND_PACKAGES=(valgrind)
+# The format check.
+FORMAT_PACKAGES=(clang-format)
+# The Windows cross build: MinGW-w64, Wine to run what it makes, nasm for
+# libjpeg-turbo, dpkg-dev to unpack Debian's sources and googletest for its
+# source.
+WINDOWS_PACKAGES=(dpkg-dev mingw-w64 wine wine64 nasm googletest)
+# Packing the Windows build.
+ZIP_PACKAGES=(zip)
+# The whole-program measurements' helpers, built with g++ against SDL2;
+# scripts/measure-program's reads the screen through Xlib, and
+# scripts/measure-paths does its arithmetic in python3.
+MEASURE_PACKAGES=(g++ pkg-config libsdl2-dev)
+MEASURE_PROGRAM_PACKAGES=("${MEASURE_PACKAGES[@]}" libx11-dev xvfb)
+MEASURE_PATHS_PACKAGES=("${MEASURE_PACKAGES[@]}" "${XVFB_PACKAGES[@]}" "${WAYLAND_PACKAGES[@]}" python3)
+
+PLIMKO_JOBS=${PLIMKO_JOBS:-$(nproc)}
+export PLIMKO_JOBS
 
 ensure_packages() {
   local missing=() p
