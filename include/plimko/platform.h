@@ -20,18 +20,8 @@
 // Both libraries offer exactly the operations below and behave the same except
 // for what reaches a screen.
 //
-// Where things are (paths from the project root):
-//   include/plimko/platform.h       this manual
-//   src/platform/core/images/       decoders (BMP, PNG, JPEG), loading
-//   src/platform/core/drawing/      sprites, sprite draws, 2D drawing, font
-//   src/platform/core/input/        mouse and keyboard polls, scan codes
-//   src/platform/core/display/      opening, presenting, pacing, scaling
-//   src/platform/core/core_state.h  all of the core's state, in one record
-//   src/platform/window/window.h    what a window layer provides
-//   src/platform/window/sdl/        ... over SDL2
-//   src/platform/window/null/       ... with no window
-//   src/app/demo.cpp                a whole program's start-up and shutdown
-// Each group of declarations below names the file that implements it.
+// Where the project's sources are: docs/layout.md in the plimko project.
+// Each group of declarations below names the files that implement it.
 //
 // =============================================================================
 // LINKING
@@ -97,9 +87,16 @@
 //      close_display();       // sprites, picture and window freed
 //      release_images();      // decoders forgotten
 //
-// A whole small program:
+// A whole small program, examples/hello/main.cpp in the project: the tests build
+// it, run it with no window (where it stops after its 600 frames), and check
+// that this copy is the same.
 //
+//   // hello: a dark blue picture with the mouse's x in a corner and a hero that
+//   // walks right while Right is held -- hero.png from the working folder, or a
+//   // yellow disc without it. Ends on Escape, a left click, a close request, or
+//   // after 600 frames (ten seconds at 60 Hz).
 //   #include <plimko/platform.h>
+//
 //   #include <cstdio>
 //   using namespace plimko;
 //
@@ -113,19 +110,21 @@
 //       return 1;
 //     }
 //     enable_png_decoder();
-//     load_sprite(0, "hero.png");  // 0 if it is missing: slot 0 stays empty
+//     const bool have_hero = load_sprite(0, "hero.png");
 //     set_sprite_key_colour(0, make_colour(255, 0, 255));  // magenta: see-through
 //     int x = 0;
-//     while (!close_requested() && !key_held(1)) {  // 1 = Escape
+//     for (int frame = 0; frame < 600 && !close_requested(); ++frame) {
 //       poll_mouse();
 //       poll_keyboard();
-//       if (key_held(205)) ++x;  // 205 = Right arrow
+//       if (key_held(1) || mouse_button(1)) break;  // 1 = Escape; button 1 = left
+//       if (key_held(205)) ++x;                     // 205 = Right arrow
 //       if (begin_drawing(screen_target())) {
 //         fill_rect(0, 0, 320, 240, make_colour(0, 0, 64));
-//         end_drawing();
-//       }
-//       draw_sprite_keyed(0, x, 100);
-//       if (begin_drawing(screen_target())) {
+//         if (have_hero) {
+//           draw_sprite_keyed(0, x, 100);
+//         } else {
+//           fill_circle(x + 8, 108, 8, make_colour(255, 255, 0));
+//         }
 //         draw_text(4, 4, number_text(mouse_x()), make_colour(255, 255, 255));
 //         end_drawing();
 //       }
@@ -135,6 +134,7 @@
 //     release_keyboard();
 //     close_display();
 //     release_images();
+//     return 0;
 //   }
 //
 // =============================================================================
@@ -171,12 +171,12 @@
 //
 // Images     BMP, PNG and JPEG, recognised by their first bytes whatever the
 //            file is called: BMP by "BM" and two zero words at offsets 6
-//            and 8, PNG by its 8-byte signature, JPEG by FF D8. Each side of
-//            an image (and of the picture) is 1 .. 16384 pixels, and an image
-//            has at most 2^24 pixels in all (4096 x 4096); larger ones are
-//            refused from their header. PNG: 16-bit channels reduced to 8,
-//            palette and grey expanded, no gamma correction. JPEG: grey and
-//            CMYK converted.
+//            and 8, PNG by its 8-byte signature, JPEG by FF D8. One size rule
+//            holds for images and for the display's picture: each side
+//            1 .. 16384 pixels, and width x height at most 16,777,216 (2^24,
+//            as many as 4096 x 4096). Larger images are refused from their
+//            header. PNG: 16-bit channels reduced to 8, palette and grey
+//            expanded, no gamma correction. JPEG: grey and CMYK converted.
 //            An image's own alpha is not used. A file whose header is accepted
 //            but whose pixel data is damaged or cut short still loads: the
 //            rows that the data never reached are black, and no decoding
@@ -214,6 +214,12 @@
 
 #include <cstdint>
 #include <string>
+
+// This library's version. The CMake package (find_package(plimko 0.1)) and the
+// pkg-config files take theirs from these lines.
+#define PLIMKO_VERSION_MAJOR 0
+#define PLIMKO_VERSION_MINOR 1
+#define PLIMKO_VERSION_PATCH 0
 
 namespace plimko {
 
@@ -280,22 +286,28 @@ void release_images();
 //   src/platform/core/display/display.cpp    open, present, close requests
 //   src/platform/core/display/back_buffer.cpp the picture
 //   src/platform/core/display/pacing.cpp      when present_frame sleeps
-//   src/platform/core/display/letterbox.cpp   scaling the picture to the window
+//   src/platform/window/shared/placement.cpp  scaling the picture to the window
 //   src/platform/window/sdl/, window/null/    the window layers beneath
 // =============================================================================
 
 // Opens the display over the whole screen: a borderless window at the desktop's
 // own mode, the picture scaled up by the largest whole number that fits and
 // centred on black, the pointer hidden. The picture is width x height pixels,
-// black. Needs start_sprites. depth must be 32; width and height 1 .. 16384;
-// title may be null. 1 on success, which also forgets a pending close request.
+// black. Needs start_sprites. depth must be 32, and the size one an image may
+// have: each side 1 .. 16384 and width x height at most 16,777,216 pixels
+// (4096 x 4096; 16384 x 1 is fine, 16384 x 16384 is not). title may be null.
+// 1 on success, which also forgets a pending close request.
 // 0 when start_sprites has not succeeded since the last close_display, or the
-// size or depth is refused (nothing changes then); or when the window or the
-// memory for the picture cannot be had (no display is open afterwards, and if
-// the window failed, no sprites either). display_error() says why, except in
-// the first case, where it still holds start_sprites' reason.
+// size or depth is refused ("unsupported display size or depth"; nothing
+// changes then: an open display stays open with its picture); or when the
+// window or the memory for the picture cannot be had (no display is open
+// afterwards, and if the window failed, no sprites either). display_error()
+// says why, except in the first case, where it still holds start_sprites'
+// reason.
 // Opening again while open replaces the picture (the new size, black) and
-// keeps the sprites.
+// keeps the sprites. A success also moves a mouse position outside the new
+// picture onto it: mouse_x() becomes at most width - 1 and mouse_y() at most
+// height - 1, without a poll.
 int open_display(int width, int height, int depth, const char* title);
 
 // The same as open_display, in an ordinary window that can be moved, resized
@@ -309,23 +321,29 @@ int open_window(int width, int height, int depth, const char* title);
 // a success: read it only after a failure. Never null.
 const char* display_error();
 
-// Shows the finished picture and paces the loop. In this order: handles every
-// window event waiting (the program's only event handling, so call it every
-// frame); while nothing would be seen (a full-screen display that is not
-// active, a minimised window), returns 0 after waiting for the next window
-// event, at most one frame period (a 60 Hz one where the layer has none; the
-// null layer never waits), so a loop nobody sees sleeps instead of taking a
-// whole core; takes the window's pixels again if they were lost (a resize, a
-// device reset), and where that fails marks the display inactive (keys read
-// as not held, the mouse is given back) and returns 0 the same way, until a
-// later call manages; otherwise shows the picture and returns 1. Frames are
-// held to the display: where a renderer's presents wait for the retrace, by
-// them; elsewhere by sleeping out the frame period. On displays faster than
-// about 80 Hz a frame stays up for n retraces, n bringing the loop nearest
-// 60 Hz (2 at 120 and 144 Hz, 3 at 165 Hz, 4 at 240 Hz), since programs
-// count their animation in frames. 0 with no display open. A broken
-// connection to the display server ends the process with one line on stderr
-// and status 1.
+// Shows the finished picture and paces the loop. 0 with no display open;
+// otherwise, in this order:
+//   1. Handles every window event waiting: the program's only event
+//      handling, so call it every frame.
+//   2. While nothing would be seen (a full-screen display that is not active,
+//      a minimised window), returns 0 after waiting for the next window
+//      event, at most one frame period (a 60 Hz one where the layer has none;
+//      the null layer never waits), so a loop nobody sees sleeps instead of
+//      taking a whole core.
+//   3. Takes the window's pixels again if they were lost (a resize, a device
+//      reset). Where that fails, marks the display inactive (the next polls
+//      read every key as not held and give the mouse back) and returns 0
+//      after the same wait, until a later call manages.
+//   4. Shows the picture, sending the window only the rows that changed
+//      since the last picture shown (all of them after a loss or a new size).
+//   5. Holds the frame to the display, then returns 1: where a renderer's
+//      presents wait for the retrace, by them; elsewhere by sleeping out the
+//      frame period. On displays faster than about 80 Hz a frame stays up for
+//      n retraces, n bringing the loop nearest 60 Hz (2 at 120 and 144 Hz, 3
+//      at 165 Hz, 4 at 240 Hz), since programs count their animation in
+//      frames.
+// A broken connection to the display server ends the process with one line
+// on stderr and status 1.
 int present_frame();
 
 // 1 once present_frame has seen a request to close the window (its close
@@ -452,9 +470,13 @@ int32_t make_colour(int red, int green, int blue);
 std::string number_text(int32_t value);
 
 // =============================================================================
-// Input: polled, never pushed. Only the polls change what the readers give.
-//   src/platform/core/input/input.cpp      the polls and readers
-//   src/platform/core/input/scancodes.cpp  keys to PC scan codes
+// Input: polled, never pushed: window events change nothing until a poll.
+// What the readers give changes only at a poll, at start_mouse,
+// start_keyboard and release_keyboard (which reset it), and at a successful
+// open_display or open_window, which moves a mouse position outside the new
+// picture onto its last column or row.
+//   src/platform/core/input/input.cpp        the polls and readers
+//   src/platform/window/shared/scancodes.cpp keys to PC scan codes
 // =============================================================================
 
 // Reads the mouse. 0, changing nothing, while the display is not active (or

@@ -42,6 +42,9 @@ cmake --build "$scratch/cmake" -j2 >/dev/null
 
 mkdir "$scratch/run"
 "$scratch/cmake/install_check_null" "$scratch/run" || fail "the find_package build failed its run"
+# The header's example ends by itself with no window (in a folder with no
+# hero.png, so on its own drawing).
+(cd "$scratch/run" && "$scratch/cmake/hello_null") || fail "the header's example failed its run"
 
 # With no display, no Wayland runtime folder and no driver asked for, SDL has
 # nothing to try: the program must say so and give up, not crash.

@@ -39,14 +39,51 @@ TEST_F(Display, WithoutAWindowSystemNothingOpensAndTheReasonIsKept) {
   EXPECT_EQ(screen_target().kind, Target::kNone);
 }
 
-TEST_F(Display, RefusesSizesAndDepthsItCannotShow) {
-  ASSERT_EQ(start_sprites(), 1);
-  for (auto [w, h, depth] :
-       {std::tuple{320, 240, 16}, {0, 240, 32}, {320, -1, 32}, {kMaxImageSide + 1, 240, 32}}) {
-    EXPECT_EQ(open_display(w, h, depth, ""), 0) << w << "x" << h << "x" << depth;
-    EXPECT_EQ(std::string(display_error()), "unsupported display size or depth");
+// The picture obeys the one size rule images do, checked before anything
+// changes: a request the rule refuses must leave an open display as it was,
+// not fail later for want of memory with the display gone.
+TEST_F(Display, OneSizeRuleDecidesEveryOpenBeforeAnythingChanges) {
+  struct Case {
+    int width, height, depth;
+    bool accepted;
+  };
+  for (const Case& c :
+       {Case{320, 240, 16, false}, Case{0, 240, 32, false}, Case{320, -1, 32, false},
+        Case{kMaxImageSide + 1, 1, 32, false}, Case{1, kMaxImageSide + 1, 32, false},
+        Case{kMaxImageSide, kMaxImageSide, 32, false}, Case{4097, 4096, 32, false},
+        Case{4096, 4097, 32, false}, Case{kMaxImageSide, 1, 32, true},
+        Case{1, kMaxImageSide, 32, true}, Case{4096, 4096, 32, true}}) {
+    const std::string name =
+        std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.depth);
+    fresh();
+    ASSERT_EQ(start_sprites(), 1);
+    if (c.accepted) {
+      ASSERT_EQ(open_display(c.width, c.height, c.depth, ""), 1) << name << ": " << display_error();
+      EXPECT_EQ(null_window().opened.width, c.width) << name;
+      EXPECT_EQ(null_window().opened.height, c.height) << name;
+      EXPECT_EQ(begin_drawing(screen_target()), 1) << name;
+      EXPECT_EQ(read_pixel(c.width - 1, c.height - 1), 0) << name;
+      EXPECT_EQ(read_pixel(c.width, 0), -1) << name;
+      end_drawing();
+      continue;
+    }
+    EXPECT_EQ(open_display(c.width, c.height, c.depth, ""), 0) << name;
+    EXPECT_EQ(std::string(display_error()), "unsupported display size or depth") << name;
+    EXPECT_FALSE(null_window().open) << name;
+
+    ASSERT_EQ(open_window(8, 4, 32, ""), 1);
+    ASSERT_EQ(begin_drawing(screen_target()), 1);
+    fill_rect(1, 1, 1, 1, make_colour(1, 2, 3));
+    end_drawing();
+    EXPECT_EQ(open_display(c.width, c.height, c.depth, ""), 0) << name;
+    EXPECT_EQ(std::string(display_error()), "unsupported display size or depth") << name;
+    EXPECT_FALSE(null_window().opened.full_screen) << name << ": the window is the one we had";
+    EXPECT_EQ(present_frame(), 1) << name << ": the display stays open";
+    EXPECT_EQ(shown_.width, 8) << name;
+    EXPECT_EQ(begin_drawing(screen_target()), 1) << name;
+    EXPECT_EQ(read_pixel(1, 1), make_colour(1, 2, 3)) << name << ": with its picture";
+    end_drawing();
   }
-  EXPECT_FALSE(null_window().open);
 }
 
 TEST_F(Display, FullScreenOrWindowedPictureStartsBlack) {

@@ -15,7 +15,10 @@ namespace {
 
 int open(int width, int height, int depth, const char* title, bool full_screen) {
   if (!CORE.window_started) return 0;  // start_sprites said why
-  if (depth != 32 || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
+  // The picture's size obeys the images' rule (surface.h), checked before
+  // anything changes so that a refused size leaves an open display as it was.
+  size_t pixels = 0;
+  if (depth != 32 || !checked_pixel_count(width, height, &pixels)) {
     CORE.display_error = "unsupported display size or depth";
     return 0;
   }
