@@ -52,6 +52,11 @@ TEST(ChangedRows, RunsOfChangedRowsJoinedAcrossSmallGaps) {
   core::changed_rows(picture, &shown, 1, &runs);
   EXPECT_EQ(runs_text(runs), "");
 
+  // A gap one row short of merge_gap joins; a gap of merge_gap does not.
+  for (int y : {0, 3, 7}) picture.row(y)[0] ^= 1;
+  core::changed_rows(picture, &shown, 3, &runs);
+  EXPECT_EQ(runs_text(runs), "0..4 7..8 ");
+
   core::changed_rows(Surface{}, &shown, 3, &runs);
   EXPECT_EQ(runs_text(runs), "") << "no picture";
 }
@@ -113,6 +118,13 @@ TEST_F(HandedRows, EverythingAfterTheWindowLostItsPictureOrANewSize) {
   EXPECT_EQ(present_frame(), 0);
   null_window().restorable = true;
   null_window().lost_picture = true;
+  EXPECT_EQ(present(), "0..240 ");
+
+  // A layer that wants no rows is handed none, and all of them once it does.
+  null_window().wants_changed_rows = false;
+  paint_rows(7, 8, make_colour(3, 3, 3));
+  EXPECT_EQ(present(), "");
+  null_window().wants_changed_rows = true;
   EXPECT_EQ(present(), "0..240 ");
 
   ASSERT_EQ(open_window(100, 50, 32, ""), 1);

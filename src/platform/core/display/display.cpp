@@ -105,8 +105,14 @@ int present_frame() {
   // The rows that changed are worked out here, once, for every layer; all of
   // them when the window lost what it showed.
   const Surface& picture = core::back_buffer();
-  if (window::needs_whole_picture()) CORE.shown = Surface{};
-  core::changed_rows(picture, &CORE.shown, core::kMergeGap, &CORE.changed);
+  const bool whole = window::needs_whole_picture();
+  if (window::wants_changed_rows()) {
+    if (whole) CORE.shown = Surface{};
+    core::changed_rows(picture, &CORE.shown, core::kMergeGap, &CORE.changed);
+  } else {
+    CORE.shown = Surface{};  // every row, should the layer want them again
+    CORE.changed.clear();
+  }
   const core::PaceClock::time_point before = core::PaceClock::now();
   window::show(picture, CORE.changed);
   const core::PaceClock::time_point after = core::PaceClock::now();

@@ -67,6 +67,10 @@ bool restore_if_lost() {
   return g_null_window.restorable;
 }
 
+bool wants_changed_rows() {
+  return g_null_window.wants_changed_rows;
+}
+
 bool needs_whole_picture() {
   const bool lost = g_null_window.lost_picture;
   g_null_window.lost_picture = false;

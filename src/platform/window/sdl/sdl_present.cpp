@@ -54,6 +54,10 @@ bool restore_if_lost() {
   return sdl::take_surface();
 }
 
+bool wants_changed_rows() {
+  return true;
+}
+
 bool needs_whole_picture() {
   const bool lost = g_state.picture_lost;
   g_state.picture_lost = false;
