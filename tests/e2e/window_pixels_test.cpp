@@ -27,8 +27,8 @@ TEST_F(LostWindow, PictureAndInputSurviveALossEverySecondFrame) {
   start({{"LD_PRELOAD", PLIMKO_LOSE_WINDOW_PIXELS},
          {"PLIMKO_TEST_RESET_EVERY", "2"},
          // The preloaded library comes before ASan's runtime in sanitized builds.
-         {"ASAN_OPTIONS", std::string(asan && *asan ? std::string(asan) + ":" : "") +
-                              "verify_asan_link_order=0"}},
+         {"ASAN_OPTIONS",
+          std::string(asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"}},
         700, 500);
 
   const Box numbers{0, kNumberY, kPictureWidth, kCellHeight};
