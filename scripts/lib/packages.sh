@@ -56,6 +56,11 @@ FORMAT_PACKAGES=(clang-format)
 WINDOWS_PACKAGES=(dpkg-dev mingw-w64 wine wine64 nasm googletest)
 # Packing the Windows build.
 ZIP_PACKAGES=(zip)
+# Making the Debian packages (dpkg-shlibdeps for their dependencies) and
+# checking them; the test takes screenshots with xwd (x11-apps) and builds
+# a program against libplimko-dev.
+DEB_PACKAGES=(dpkg-dev lintian)
+DEB_TEST_PACKAGES=("${DEB_PACKAGES[@]}" "${XVFB_PACKAGES[@]}" x11-apps g++ "${CONFIGURE_PACKAGES[@]}")
 # The whole-program measurements' helpers, built with g++ against SDL2;
 # scripts/measure-program's reads the screen through Xlib, and
 # scripts/measure-paths does its arithmetic in python3.

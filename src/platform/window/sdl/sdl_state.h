@@ -12,6 +12,7 @@
 //   sdl_posix.cpp             SIGPIPE, and stopping from the terminal
 //   sdl_win32.cpp             DPI, the Windows keys, full screen before
 //                             showing, Ctrl+C in the console
+//   sdl_icon_pixels.cpp       the window's icon (made by tools/make_art)
 #pragma once
 
 #include <SDL.h>
@@ -21,6 +22,7 @@
 #endif
 
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 #include "window/shared/motion.h"
@@ -157,6 +159,12 @@ void show_black_with_renderer();
 // Whether the renderer's output is no longer the size it was taken at.
 bool renderer_lost();
 void release_renderer();
+
+// sdl_icon_pixels.cpp, made by tools/make_art from the same drawing as
+// assets/plimko.ico: the window's icon, kIconSize square, 0xAARRGGBB, rows
+// top down. Built in, so that no file is read for it at run time.
+inline constexpr int kIconSize = 32;
+extern const uint32_t kIconPixels[kIconSize * kIconSize];
 
 // sdl_window.cpp
 // Fits a full-screen window to the desktop again after the desktop changed

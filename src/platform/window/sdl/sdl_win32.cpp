@@ -41,6 +41,10 @@ bool a_kept_press_is_down() {
 
 }  // namespace
 
+// plimko.exe's manifest makes it per-monitor aware before its first line
+// runs (cmake/plimko.exe.manifest.in), and SDL's later request then changes
+// nothing; a program built on the library without such a manifest gets the
+// same awareness from the hint.
 void prepare_windows() {
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
 }

@@ -45,6 +45,18 @@ void size_ordinary_window(int width, int height, const SDL_DisplayMode& desktop)
   SDL_SetWindowPosition(g_state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
+// The icon of title bars and task switchers: X11 and Wayland take it from
+// the window alone; on Windows it stands in for the program file's own.
+// Without it the window still works, so a failure is no error.
+void set_icon() {
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(kIconPixels), kIconSize, kIconSize,
+                                         32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(g_state.window, icon);  // copies the pixels
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 // The desktop changing size under a full-screen window (xrandr, a monitor
@@ -119,6 +131,7 @@ bool start(std::string* error) {
     close();
     return false;
   }
+  sdl::set_icon();
   return true;
 }
 
