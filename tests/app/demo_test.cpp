@@ -144,6 +144,38 @@ TEST_F(DemoTest, AClickEndsTheProgramWithStatusZero) {
   }
 }
 
+// The numbers follow the state the frame was composed from: after five
+// iterations walking right, the character has moved four pixels and its
+// frame counter has just turned 1 (its tick 0 again).
+TEST_F(DemoTest, NumbersShowThePositionAndTheAnimationFrame) {
+  write_images();
+  ASSERT_TRUE(start_up());
+  fake::window().keys[205] = true;  // Right
+  for (int i = 0; i < 5; ++i) run_iteration();
+  const Surface& f = last_frame();
+  expect_number(f, 10, 151);
+  expect_number(f, 40, 144);
+  expect_number(f, 190, 1);
+}
+
+// Only buttons 1 and 2 end the program: the middle one, held for several
+// frames, does not.
+TEST_F(DemoTest, AMiddleClickDoesNotEnd) {
+  EXPECT_EXIT(
+      {
+        write_images();
+        start_up();
+        run_iteration();
+        fake::press_button(3, true);
+        for (int i = 0; i < 3; ++i) run_iteration();
+        fake::press_button(3, false);
+        run_iteration();
+        std::fprintf(stderr, "still running\n");
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "still running");
+}
+
 TEST_F(DemoTest, AClickShorterThanAFrameOrBeforeTheFirstPollDoesNotEnd) {
   write_images();
   ASSERT_TRUE(start_up());

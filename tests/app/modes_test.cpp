@@ -86,6 +86,15 @@ TEST_F(Modes, WalkingStepByStep) {
         {W, 7, 2, 141, 144, 161, L},
         {W, 7, 3, 140, 144, 161, L},
         {W, 6, 0, 139, 144, 138, L}}},
+      {"left from frame 1 on tick 3: 1 to 0, four steps on 0, then the wrap to 7",
+       {Left},
+       3,
+       1,
+       {{W, 0, 0, 146, 144, 0, L},
+        {W, 0, 1, 145, 144, 0, L},
+        {W, 0, 2, 144, 144, 0, L},
+        {W, 0, 3, 143, 144, 0, L},
+        {W, 7, 0, 142, 144, 161, L}}},
       {"right and left from an even tick: frame goes down every second step",
        {Right, Left},
        0,
@@ -227,6 +236,27 @@ TEST_F(Modes, RightAndUpHeldJumpAfterJump) {
   EXPECT_EQ(snap(), (Snap{ModeJumpRight, 0, 0, 147 + 64, 144, 23 * 15, kJumpTop}));
   for (int i = 0; i < 49; ++i) step({Right, Up});
   EXPECT_EQ(snap(), (Snap{ModeJumpRight, 0, 0, 147 + 128, 144, 23 * 15, kJumpTop}));
+}
+
+// Whatever the mode, the clip is one 23x47 frame of the sheet.
+TEST_F(Modes, EveryModeSelectsOneWholeFrame) {
+  auto clip_size = [] {
+    const core::Sprite* s = core::sprite_at(SHEET);
+    return std::pair{s->clip_w, s->clip_h};
+  };
+  const std::pair kFrame{23, 47};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(step({Right}).clipY, kWalkRightTop);
+    EXPECT_EQ(clip_size(), kFrame) << "walking right";
+    EXPECT_EQ(step({Left}).clipY, kWalkLeftTop);
+    EXPECT_EQ(clip_size(), kFrame) << "walking left";
+  }
+  EXPECT_EQ(step({Up}).clipY, kInPlaceTop);
+  EXPECT_EQ(clip_size(), kFrame) << "in place";
+  while (demo.mode == ModeInPlace) step({});
+  step({Right, Up});
+  EXPECT_EQ(step({}).clipY, kJumpTop);
+  EXPECT_EQ(clip_size(), kFrame) << "jumping";
 }
 
 TEST_F(Modes, KeysDuringAnAnimationOrAJumpAreNotRead) {

@@ -62,6 +62,9 @@ TEST(Pacing, TableOfPresents) {
        after_seven_quick({{7, 12, {}},  // 5 ms is more than a quarter of 16 ms
                           {12, 13, {}},
                           {13, 14, {}}})},
+      {"a present of exactly a quarter period is not quick", 16, true,
+       after_seven_quick({{7, 11, {}},  // 4 ms: the count starts again
+                          {11, 12, {}}})},
       {"presents that wait for the retrace never start the clock",
        16,
        true,
@@ -79,6 +82,11 @@ TEST(Pacing, TableOfPresents) {
        after_seven_quick({{7, 8, {}},       // clock from 8
                           {8, 30, {}},      // deadline 24, late by 6
                           {30, 31, 40}})},  // deadline 40: caught up
+      {"behind by exactly a period: still no fresh start", 16, true,
+       after_seven_quick({{7, 8, {}},    // clock from 8
+                          {8, 40, {}},   // deadline 24, late by 16
+                          {40, 41, {}},  // deadline 40, late by 1
+                          {41, 42, 56}})},
       {"behind by more than a period: start afresh from now", 16, true,
        after_seven_quick({{7, 8, {}},    // clock from 8
                           {8, 100, {}},  // deadline 24, late by 76: afresh from 100

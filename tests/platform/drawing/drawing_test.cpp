@@ -109,6 +109,70 @@ TEST_F(Drawing, GlyphsAreRealAndDistinct) {
   EXPECT_EQ(core::glyph_rows(200), nullptr);
 }
 
+// The ends of the font's range, against glyphs written out here rather than
+// taken from the font table: '!' (33, the first with ink after the space) and
+// '~' (126, the last). The bytes just outside the range, 31 and 127, and one
+// far outside, 255, are blank cells, like the space.
+TEST_F(Drawing, FirstAndLastPrintableCharactersAndBlankCellsAroundThem) {
+  // clang-format off
+  const char* const kExclamation[16] = {
+      "........",
+      "........",
+      "........",
+      "........",
+      "....#...",
+      "....#...",
+      "....#...",
+      "....#...",
+      "....#...",
+      "....#...",
+      "....#...",
+      "........",
+      "....#...",
+      "....#...",
+      "........",
+      "........",
+  };
+  const char* const kTilde[16] = {
+      "........",
+      "........",
+      "........",
+      "..##...#",
+      ".#..#..#",
+      ".#...##.",
+      "........",
+      "........",
+      "........",
+      "........",
+      "........",
+      "........",
+      "........",
+      "........",
+      "........",
+      "........",
+  };
+  // clang-format on
+  const std::string text = "\x1f !~\x7f\xff";
+  const char* const* cells[] = {nullptr, nullptr, kExclamation, kTilde, nullptr, nullptr};
+  std::fill(screen().pixels.begin(), screen().pixels.end(), 0x808080u);
+  ASSERT_EQ(begin_drawing(screen_target()), 1);
+  const int32_t colour = make_colour(0xF0, 0xE0, 0xD0);
+  ASSERT_EQ(draw_text(3, 5, text, colour), 1);
+  end_drawing();
+  const uint32_t ink = pixel_from_colour(colour);
+  // The box and a pixel around it: 48 x 16 at (3, 5).
+  for (int y = 4; y <= 21; ++y) {
+    for (int x = 2; x <= 51; ++x) {
+      uint32_t want = 0x808080;
+      if (x >= 3 && x < 51 && y >= 5 && y < 21) {
+        const char* const* glyph = cells[(x - 3) / 8];  // none: a blank cell
+        want = glyph && glyph[y - 5][(x - 3) % 8] == '#' ? ink : 0;
+      }
+      ASSERT_EQ(screen().row(y)[x], want) << "cell " << (x - 3) / 8 << " at " << x << "," << y;
+    }
+  }
+}
+
 TEST_F(Drawing, TextIsClippedAtEveryEdge) {
   ASSERT_EQ(begin_drawing(screen_target()), 1);
   std::fill(screen().pixels.begin(), screen().pixels.end(), 0x808080u);

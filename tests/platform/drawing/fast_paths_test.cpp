@@ -148,6 +148,7 @@ TEST(FastPaths, TextMatchesThePerPixelRule) {
       {"first cells off the left", -41, 10},
       {"cut on the right", 260, 100},
       {"cut mid-cell on the right", 237, 100},
+      {"one column of a cell on the right", 311, 100},
       {"cut at the top", 30, -5},
       {"cut at the bottom", 30, 230},
       {"top-left corner", -7, -15},

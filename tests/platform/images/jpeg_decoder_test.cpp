@@ -316,13 +316,40 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, JpegCmykTest,
                                            CmykCase{"plain_cmyk", JCS_CMYK, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Flat inks stored as CMYK survive JPEG exactly at quality 100, so the
+// conversion shows exactly: each channel is ink x black / 255 rounded to the
+// nearest.
+TEST(JpegCmyk, FlatInksRoundToTheNearest) {
+  // Light left by each ink and by black (255: none of it): 200 x 200 / 255
+  // = 156.9, 100 x 200 / 255 = 78.4, 255 x 200 / 255 = 200.
+  const uint8_t light[4] = {200, 100, 255, 200};
+  for (bool adobe : {false, true}) {
+    SCOPED_TRACE(adobe ? "Adobe, stored inverted" : "stored plain");
+    std::vector<uint8_t> samples;
+    for (int i = 0; i < 16 * 16; ++i)
+      for (uint8_t v : light) samples.push_back(adobe ? v : static_cast<uint8_t>(255 - v));
+    Encoding enc;
+    enc.width = enc.height = 16;
+    enc.components = 4;
+    enc.in_space = JCS_CMYK;
+    enc.file_space = JCS_CMYK;
+    enc.adobe_marker = adobe;
+    enc.quality = 100;
+    Surface got;
+    ASSERT_TRUE(decode(encode_jpeg(enc, samples), &got));
+    ASSERT_EQ(got.pixels.size(), 256u);
+    for (uint32_t p : got.pixels) ASSERT_EQ(p, pack_rgb(157, 78, 200));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Truncated and damaged files
 
 enum class Outcome {
   kRefused,   // false, empty surface
   kNoData,    // no scan data at all: one block row made up, black below
-  kTopKept,   // first block row like the source, last block row black
+  kTopKept,   // first block row like the source, last block row black, and
+              // the image ends at the end of a block row
   kCoarse,    // the whole image, roughly (early progressive scans)
   kWhole,     // the whole image, as close as an intact file
   kAllBlack,  // accepted, but nothing could be decoded
@@ -333,6 +360,9 @@ struct DamageCase {
   bool progressive;
   std::vector<uint8_t> (*damage)(const std::vector<uint8_t>& jpeg);
   Outcome outcome;
+  // 4:2:0, the usual sampling of photos: a block row (MCU row) is then 16
+  // pixel rows, not 8.
+  bool subsampled = false;
 };
 void PrintTo(const DamageCase& c, std::ostream* os) {
   *os << c.name;
@@ -340,9 +370,18 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
 
 class JpegDamageTest : public ::testing::TestWithParam<DamageCase> {};
 
+// Rows [0, n) hold something other than black, rows [n, height) nothing.
+int rows_until_black(const Surface& s) {
+  int n = s.height;
+  while (n > 0 && rows_black(s, n - 1, n)) --n;
+  return n;
+}
+
 TEST_P(JpegDamageTest, KeepsWhatWasDecoded) {
-  const int width = 48, height = 40;
-  const Encoding enc = rgb_encoding(width, height, GetParam().progressive);
+  const int block = GetParam().subsampled ? 16 : 8;
+  const int width = 48, height = 5 * block;
+  Encoding enc = rgb_encoding(width, height, GetParam().progressive);
+  if (GetParam().subsampled) enc.h_samp = enc.v_samp = 2;
   const std::vector<uint32_t> want = smooth_pixels(width, height, false);
   const std::vector<uint8_t> bytes = GetParam().damage(smooth_jpeg(enc));
 
@@ -367,13 +406,20 @@ TEST_P(JpegDamageTest, KeepsWhatWasDecoded) {
     case Outcome::kNoData:
       // libjpeg decodes the first block row from the zero bits it pads
       // with; the rows below, which no data reached, are not decoded at all.
-      EXPECT_TRUE(rows_uniform(got, 8, height));
-      EXPECT_TRUE(rows_black(got, 8, height));
+      EXPECT_TRUE(rows_uniform(got, block, height));
+      EXPECT_TRUE(rows_black(got, block, height));
+      EXPECT_EQ(rows_until_black(got), block) << "the made-up block row is not black";
       break;
     case Outcome::kTopKept:
-      EXPECT_LE(mean_error(got, want, 0, 8), 1.5);
-      EXPECT_TRUE(rows_black(got, height - 8, height));
-      EXPECT_FALSE(rows_uniform(got, 0, 8));
+      EXPECT_LE(mean_error(got, want, 0, block), 1.5);
+      EXPECT_TRUE(rows_black(got, height - block, height));
+      EXPECT_FALSE(rows_uniform(got, 0, block));
+      EXPECT_EQ(rows_until_black(got) % block, 0) << rows_until_black(got);
+      // With 4:2:0 libjpeg decodes a block row ahead of the rows it hands
+      // out, so the rows kept are those of whole block rows only.
+      if (GetParam().subsampled) {
+        EXPECT_LE(mean_error(got, want, 0, rows_until_black(got)), 1.5);
+      }
       break;
     case Outcome::kCoarse:
       EXPECT_LE(mean_error(got, want, 0, height), 12.0);
@@ -441,6 +487,26 @@ const DamageCase kDamageCases[] = {
        return out;
      },
      Outcome::kWhole},
+    // The same cuts of a 4:2:0 file end at the end of a 16-row block row.
+    {"subsampled_after_sos_header", false,
+     [](const auto& j) { return prefix(j, scan_data_at(j, 0)); }, Outcome::kNoData, true},
+    {"subsampled_eoi_after_sos_header", false,
+     [](const auto& j) { return ending(prefix(j, scan_data_at(j, 0))); }, Outcome::kNoData, true},
+    {"subsampled_middle_of_scan", false,
+     [](const auto& j) {
+       const size_t data = scan_data_at(j, 0);
+       return prefix(j, data + (j.size() - 2 - data) / 2);
+     },
+     Outcome::kTopKept, true},
+    {"subsampled_eoi_in_middle_of_scan", false,
+     [](const auto& j) {
+       const size_t data = scan_data_at(j, 0);
+       return ending(prefix(j, data + (j.size() - 2 - data) / 2));
+     },
+     Outcome::kTopKept, true},
+    // Every byte of the scan arrived, the last block row's too.
+    {"subsampled_no_eoi", false, [](const auto& j) { return prefix(j, j.size() - 2); },
+     Outcome::kWhole, true},
     {"progressive_after_first_scan", true,
      [](const auto& j) { return prefix(j, marker_at(j, 0xDA, 1)); }, Outcome::kCoarse},
     {"progressive_half", true, [](const auto& j) { return prefix(j, j.size() / 2); },

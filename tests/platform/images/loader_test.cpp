@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "bmp_writer.h"
 #include "core/images/decoders.h"
@@ -161,6 +162,24 @@ TEST(Recognition, ByTheFirstBytesOnly) {
   EXPECT_TRUE(is_jpeg(jpg, 2));
   EXPECT_FALSE(is_jpeg(jpg, 1));
   EXPECT_FALSE(is_jpeg(png, sizeof png));
+  // Every byte that identifies a format counts: one changed and it is not.
+  auto changed = [](const uint8_t* bytes, size_t size, size_t at) {
+    std::vector<uint8_t> v(bytes, bytes + size);
+    v[at] ^= 0x40;
+    return v;
+  };
+  for (size_t at : {0, 1, 6, 7, 8, 9}) {
+    const std::vector<uint8_t> v = changed(bm, sizeof bm, at);
+    EXPECT_FALSE(is_bmp(v.data(), v.size())) << "BMP byte " << at;
+  }
+  for (size_t at = 0; at < sizeof png; ++at) {
+    const std::vector<uint8_t> v = changed(png, sizeof png, at);
+    EXPECT_FALSE(is_png(v.data(), v.size())) << "PNG byte " << at;
+  }
+  for (size_t at = 0; at < sizeof jpg; ++at) {
+    const std::vector<uint8_t> v = changed(jpg, sizeof jpg, at);
+    EXPECT_FALSE(is_jpeg(v.data(), v.size())) << "JPEG byte " << at;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // sees through mouse_*, key_held and the grab, poll by poll.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <vector>
 
 #include "core/core_state.h"
 #include "plimko/platform.h"
@@ -76,6 +78,60 @@ TEST_F(Input, ButtonsShowTheirLastChangeUpToThePoll) {
   for (int n : {0, 4, -1}) EXPECT_EQ(mouse_button(n), 0);
 }
 
+// Each button keeps its own state: a press holds it down through polls that
+// bring nothing for it, its release lets it up, and neither touches the
+// other buttons.
+TEST_F(Input, EachButtonIsHeldUntilItsOwnRelease) {
+  poll_mouse();
+  auto buttons = [] {
+    return std::array<int, 3>{mouse_button(1), mouse_button(2), mouse_button(3)};
+  };
+  const struct {
+    int button;
+    bool pressed;
+    std::array<int, 3> want;
+  } steps[] = {
+      {1, true, {1, 0, 0}},  {2, true, {1, 1, 0}},  {3, true, {1, 1, 1}}, {2, false, {1, 0, 1}},
+      {1, false, {0, 0, 1}}, {3, false, {0, 0, 0}}, {3, true, {0, 0, 1}}, {3, false, {0, 0, 0}},
+  };
+  for (const auto& s : steps) {
+    null_window().mouse.add_button(s.button, s.pressed);
+    poll_mouse();
+    EXPECT_EQ(buttons(), s.want) << "button " << s.button << (s.pressed ? " pressed" : " released");
+    poll_mouse();  // a poll with no change keeps them
+    EXPECT_EQ(buttons(), s.want) << "a poll later";
+  }
+}
+
+// Several changes of one button between two polls: the last one counts.
+TEST_F(Input, BetweenTwoPollsTheLastChangeOfAButtonCounts) {
+  poll_mouse();
+  const struct {
+    std::vector<bool> changes;  // of button 3, in order
+    int want;
+  } cases[] = {
+      {{true, false}, 0},
+      {{true, false, true}, 1},
+      {{false, true}, 1},
+      {{true, true, false}, 0},
+  };
+  for (const auto& c : cases) {
+    null_window().mouse.add_button(3, false);
+    poll_mouse();
+    ASSERT_EQ(mouse_button(3), 0);
+    for (bool pressed : c.changes) null_window().mouse.add_button(3, pressed);
+    poll_mouse();
+    EXPECT_EQ(mouse_button(3), c.want) << ::testing::PrintToString(c.changes);
+  }
+  // Held, then released and pressed again between two polls: still held.
+  null_window().mouse.add_button(1, true);
+  poll_mouse();
+  null_window().mouse.add_button(1, false);
+  null_window().mouse.add_button(1, true);
+  poll_mouse();
+  EXPECT_EQ(mouse_button(1), 1);
+}
+
 TEST_F(Input, InactiveDisplayChangesNothingAndGivesTheMouseBack) {
   poll_mouse();
   null_window().mouse.add_motion(10, 10);
@@ -112,6 +168,19 @@ TEST_F(Input, KeysRead128WhileHeldAndNothingWhileTheKeyboardIsNotReady) {
   null_window().keys_readable = true;
   EXPECT_EQ(poll_keyboard(), 1);
   EXPECT_EQ(key_held(200), 128);
+}
+
+// Every code of 0 .. 255, the ends included, reads its own key alone.
+TEST_F(Input, EachCodeFromZeroTo255ReadsItsOwnKey) {
+  for (int code = 0; code < 256; ++code) {
+    null_window().keys = {};
+    null_window().keys[code] = true;
+    ASSERT_EQ(poll_keyboard(), 1);
+    EXPECT_EQ(key_held(code), 128) << code;
+    int held = 0;
+    for (int k = 0; k < 256; ++k) held += key_held(k) != 0;
+    EXPECT_EQ(held, 1) << code;
+  }
 }
 
 TEST_F(Input, ReleasingGivesTheMouseBackAndForgetsTheKeys) {

@@ -111,7 +111,12 @@ struct JpegJob {
   int scans_counted;  // scans whose work is in `work`
   uint64_t work;
   bool over_budget;
-  bool ran_dry;  // the data ended: the file, or at an end marker mid-scan
+  // Where a single scan's data ended: the decoder needed data past an end
+  // marker (the file's, or the one libjpeg puts where the input ends), or
+  // the input itself ended, while block row input_end_row was decoded.
+  bool data_missing;
+  bool input_ended;
+  JDIMENSION input_end_row;
   JpegBlockArrays block_arrays;
 };
 
@@ -139,13 +144,21 @@ void on_output_message(j_common_ptr) {}
 void on_message(j_common_ptr cinfo, int level) {
   if (level >= 0) return;  // trace messages
   cinfo->err->num_warnings++;
+  if (!cinfo->is_decompressor) return;
+  const j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  JpegJob* job = job_of(cinfo);
+  const int code = cinfo->err->msg_code;
   // The Huffman decoder warns once when a marker stops data it still needs
   // (and leaves the marker unread): if that is the end marker, nothing more
-  // of the scan will come, as when the input itself ends.
-  const int code = cinfo->err->msg_code;
-  const bool early_end = code == JWRN_HIT_MARKER && cinfo->is_decompressor &&
-                         reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker == JPEG_EOI;
-  if (code == JWRN_JPEG_EOF || early_end) job_of(cinfo)->ran_dry = true;
+  // of the scan will come.
+  if (code == JWRN_HIT_MARKER && d->unread_marker == JPEG_EOI) job->data_missing = true;
+  // The input ran out. The decoder reads ahead, so the block row it was on
+  // may still have had all its data (a file that lacks only its end
+  // marker); the rows after it have none.
+  if (code == JWRN_JPEG_EOF && !job->input_ended) {
+    job->input_ended = true;
+    job->input_end_row = d->input_iMCU_row;
+  }
 }
 
 // libjpeg calls this before each piece of input it takes in (an iMCU row of
@@ -226,7 +239,10 @@ void to_pixels(const JSAMPLE* samples, int width, int components, bool adobe, ui
 // an error; rows not reached stay black. A file that just ends early, or
 // whose end marker comes before its data does, is not an error to libjpeg,
 // which would go on making up flat grey rows for the rest: a single-scan
-// file stops at the end of the block row where its data ended. (A
+// file stops at the end of the block row where its data ended. libjpeg
+// decodes a block row ahead of the rows it hands out where chroma is
+// subsampled vertically (4:2:0), so there the rows stop at the end of the
+// last block row whose data is complete. (A
 // progressive file's scans were all read before the first row, so its rows
 // are what the scans that arrived make of them.)
 void read_rows(JpegJob* job, Surface* out, JSAMPLE* samples) {
@@ -241,7 +257,10 @@ void read_rows(JpegJob* job, Surface* out, JSAMPLE* samples) {
     JSAMPROW row = samples;
     if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return;  // no more input; not with memory
     to_pixels(samples, out->width, components, adobe, out->row(y));
-    if (single_scan && job->ran_dry && cinfo->output_scanline % block_rows == 0) return;
+    if (single_scan && cinfo->output_scanline % block_rows == 0 &&
+        (job->data_missing ||
+         (job->input_ended && cinfo->output_scanline / block_rows > job->input_end_row)))
+      return;
   }
 }
 

@@ -26,8 +26,13 @@ TEST(PresentChoice, RendererWaitsOnlyWhereTheDriverSaysSo) {
       {{true, "opengl", true, 0}, false},      // a virtual X server: SDL's own sleep
       {{true, "opengles2", true, 1}, true},    // Wayland
       {{true, "opengles2", false, 1}, false},  // vsync not on
-      {{true, "direct3d11", true, 0}, true},   // no GL context to ask
-      {{true, "direct3d11", false, 0}, false}, {{true, "software", false, 0}, false},
+      // OpenGL ES is OpenGL here too: the swap interval decides.
+      {{true, "opengles2", true, 0}, false},
+      {{true, "opengles", true, 1}, true},
+      {{true, "opengles", true, 0}, false},
+      {{true, "direct3d11", true, 0}, true},  // no GL context to ask
+      {{true, "direct3d11", false, 0}, false},
+      {{true, "software", false, 0}, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(renderer_waits_for_retrace(c.facts), c.waits)
