@@ -14,12 +14,11 @@
 namespace plimko {
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
-
 // Zero-filled memory straight from the system: no clearing pass, and on
 // Linux offered as huge pages, so that a 96 MiB array costs 48 faults.
 void* zeroed_memory(size_t bytes, size_t* mapped) {
 #ifdef __linux__
+  constexpr size_t kHugePage = size_t{2} << 20;
   *mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* p = ::mmap(nullptr, *mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return nullptr;
