@@ -54,6 +54,16 @@ FORMAT_PACKAGES=(clang-format)
 # libjpeg-turbo, dpkg-dev to unpack Debian's sources and googletest for its
 # source.
 WINDOWS_PACKAGES=(dpkg-dev mingw-w64 wine wine64 nasm googletest)
+# The web build: Debian's emscripten (with its clang, binaryen and node), and
+# dpkg-dev to unpack Debian's sources of the libraries it compiles.
+WEB_BUILD_PACKAGES=(emscripten dpkg-dev cmake make)
+# The browser tests (scripts/test-web): Debian's Chromium, driven headless
+# over the DevTools protocol by node's own test runner; nodejs only where no
+# node is installed.
+WEB_TEST_PACKAGES=(chromium)
+WEB_TEST_NODE_PACKAGES=(nodejs)
+# Serving the site by hand: node (any, the machine's own if it has one).
+SERVE_PACKAGES=(nodejs)
 # Packing the Windows build.
 ZIP_PACKAGES=(zip)
 # Making the Debian packages (dpkg-shlibdeps for their dependencies) and

@@ -7,6 +7,7 @@
 //
 // Exactly one window layer is linked into a program:
 //   window/sdl/   a real window over SDL2 (X11, Wayland, Windows)
+//   window/web/   a canvas in a web page, over emscripten's html5.h
 //   window/null/  no window at all: everything succeeds, nothing is shown,
 //                 input is whatever its record holds, and what it was handed
 //                 is recorded (tests, benchmarks, headless tools)

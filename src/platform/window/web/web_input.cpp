@@ -1,0 +1,168 @@
+// Input in the browser: keys by KeyboardEvent.code (window/shared/web_keys.h),
+// and the mouse, which is the program's only while the canvas holds the
+// pointer (pointer lock). A browser locks the pointer only on a click, so the
+// first click on the canvas while the program wants the mouse takes it, and
+// is not the program's: neither its press nor its release.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+
+#include "window/shared/motion.h"
+#include "window/shared/web_keys.h"
+#include "window/web/web_state.h"
+#include "window/window.h"
+
+namespace plimko::window {
+
+namespace web {
+namespace {
+
+// clang-format off
+// Asks for the pointer, then for the whole screen where the program opened a
+// full-screen display (asking for that uses up the click, so it comes
+// second); either may be refused, and nothing changes.
+EM_JS(void, web_take_pointer, (int full_screen), {
+  const canvas = Module.canvas || document.getElementById("picture");
+  const page = document.documentElement;
+  if (canvas && canvas.requestPointerLock) {
+    const asked = canvas.requestPointerLock();
+    if (asked && asked.catch) asked.catch(() => {});
+  }
+  if (full_screen && !document.fullscreenElement && page.requestFullscreen) {
+    const asked = page.requestFullscreen();
+    if (asked) asked.catch(() => {});
+  }
+});
+// clang-format on
+
+// The browser's button numbers (0 left, 1 middle, 2 right) as ours (1 left,
+// 2 right, 3 middle); 0 for the others.
+int button_number(unsigned short browser_button) {
+  switch (browser_button) {
+    case 0:
+      return 1;
+    case 2:
+      return 2;
+    case 1:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+unsigned bit(int button) {
+  return button >= 1 ? 1u << (button - 1) : 0u;
+}
+
+EM_BOOL on_mouse_down(int, const EmscriptenMouseEvent* e, void*) {
+  if (!g_state.open) return EM_FALSE;
+  const int button = button_number(e->button);
+  if (g_state.pointer_locked) {
+    g_state.mouse.add_button(button, true);
+    g_state.held |= bit(button);
+    return EM_TRUE;
+  }
+  if (!g_state.wants_mouse) return EM_FALSE;
+  web_take_pointer(g_state.full_screen);
+  g_state.swallowed |= bit(button);
+  return EM_TRUE;
+}
+
+EM_BOOL on_mouse_up(int, const EmscriptenMouseEvent* e, void*) {
+  const int button = button_number(e->button);
+  if (g_state.swallowed & bit(button)) {
+    g_state.swallowed &= ~bit(button);
+    return EM_TRUE;
+  }
+  if (!g_state.pointer_locked) return EM_FALSE;
+  g_state.mouse.add_button(button, false);
+  g_state.held &= ~bit(button);
+  return EM_TRUE;
+}
+
+EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
+  if (!g_state.pointer_locked) return EM_FALSE;
+  // movementX/Y are CSS pixels; the canvas is scaled in device pixels.
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const auto device = [ratio](long css) { return static_cast<int>(std::lround(css * ratio)); };
+  const PictureMotion moved = picture_motion(device(e->movementX), device(e->movementY),
+                                             g_state.scale, &g_state.motion_left_over);
+  g_state.mouse.add_motion(moved.dx, moved.dy);
+  return EM_TRUE;
+}
+
+EM_BOOL on_pointer_lock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
+  const bool locked = e->isActive;
+  if (locked == g_state.pointer_locked) return EM_FALSE;
+  g_state.pointer_locked = locked;
+  g_state.motion_left_over = MotionLeftOver{};
+  if (!locked) {
+    // Escape or the browser took it back: what was held is let go.
+    for (int button = 1; button <= 3; ++button)
+      if (g_state.held & bit(button)) g_state.mouse.add_button(button, false);
+    g_state.held = 0;
+  }
+  return EM_FALSE;
+}
+
+// F1..F12 (scan codes 0x3B..0x44, 0x57, 0x58) stay the browser's too: reload,
+// full screen, its tools.
+bool browser_key(int scan) {
+  return (scan >= 0x3B && scan <= 0x44) || scan == 0x57 || scan == 0x58;
+}
+
+EM_BOOL on_key(int event_type, const EmscriptenKeyboardEvent* e, void*) {
+  const int scan = scan_code_from_key_code(e->code);
+  if (scan == 0) return EM_FALSE;
+  g_state.keys[scan] = event_type == EMSCRIPTEN_EVENT_KEYDOWN;
+  return browser_key(scan) ? EM_FALSE : EM_TRUE;  // true: no scrolling by the arrows
+}
+
+}  // namespace
+
+bool listen_for_input() {
+  g_state.held = 0;
+  const auto page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  const auto document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+  return emscripten_set_keydown_callback(page, nullptr, EM_TRUE, on_key) ==
+             EMSCRIPTEN_RESULT_SUCCESS &&
+         emscripten_set_keyup_callback(page, nullptr, EM_TRUE, on_key) ==
+             EMSCRIPTEN_RESULT_SUCCESS &&
+         emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, on_mouse_down) ==
+             EMSCRIPTEN_RESULT_SUCCESS &&
+         emscripten_set_mouseup_callback(document, nullptr, EM_TRUE, on_mouse_up) ==
+             EMSCRIPTEN_RESULT_SUCCESS &&
+         emscripten_set_mousemove_callback(document, nullptr, EM_TRUE, on_mouse_move) ==
+             EMSCRIPTEN_RESULT_SUCCESS &&
+         emscripten_set_pointerlockchange_callback(document, nullptr, EM_TRUE, on_pointer_lock) ==
+             EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+void forget_keys() {
+  g_state.keys = {};
+}
+
+}  // namespace web
+
+using web::g_state;
+
+MouseReport take_mouse_input() {
+  const MouseReport report = g_state.mouse;
+  g_state.mouse = MouseReport{};
+  return report;
+}
+
+void grab_mouse(bool take) {
+  g_state.wants_mouse = take;
+  if (take) return;
+  g_state.swallowed = 0;
+  if (g_state.pointer_locked) emscripten_exit_pointerlock();
+}
+
+bool read_keys(std::array<bool, 256>* down) {
+  *down = g_state.keys;
+  return true;
+}
+
+}  // namespace plimko::window

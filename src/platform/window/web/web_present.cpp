@@ -1,0 +1,177 @@
+// Presenting in the browser: show() waits for the browser's next animation
+// frame (n of them on displays faster than the loop is meant for), then
+// puts the changed rows on the canvas. The frames' timestamps give the
+// refresh rate: the median of the last few intervals, or 60 Hz until known.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+#include "window/shared/present_path.h"
+#include "window/web/web_state.h"
+#include "window/window.h"
+
+namespace plimko::window {
+
+namespace web {
+namespace {
+
+// A visible page has a frame every few milliseconds; a hidden one none, and
+// the loop must then come back to find out that nothing is showing.
+constexpr int kFrameTimeoutMs = 250;
+// Intervals outside these are not a refresh period: the same frame twice,
+// or the page away between two frames.
+constexpr double kShortestIntervalMs = 1.0;
+constexpr double kLongestIntervalMs = 200.0;
+// At open: frames waited for, and the intervals a first estimate needs.
+constexpr int kFramesMeasured = 8;
+constexpr int kIntervalsNeeded = 5;
+
+// clang-format off
+// The timestamp of the next animation frame, or -1 when none came in time.
+EM_ASYNC_JS(double, web_next_animation_frame, (int timeout_ms), {
+  return await new Promise((resolve) => {
+    let timer = 0;
+    const frame = requestAnimationFrame((time) => {
+      clearTimeout(timer);
+      resolve(time);
+    });
+    timer = setTimeout(() => {
+      cancelAnimationFrame(frame);
+      resolve(-1);
+    }, timeout_ms);
+  });
+});
+
+// Rows [first, first + count) of a picture `width` wide, RGBA.
+EM_JS(void, web_put_rows, (const uint32_t* rgba, int width, int first, int count), {
+  const canvas = Module.canvas || document.getElementById("picture");
+  const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * count * 4);
+  canvas.getContext("2d").putImageData(new ImageData(bytes, width, count), 0, first);
+});
+
+// Device pixels per picture pixel, as the page scaled the canvas.
+EM_JS(int, web_canvas_scale, (), {
+  const canvas = Module.canvas || document.getElementById("picture");
+  if (!canvas || !canvas.width) return 1;
+  const shown = canvas.getBoundingClientRect().width * (window.devicePixelRatio || 1);
+  return Math.max(1, Math.round(shown / canvas.width));
+});
+
+// The page's count of pictures shown (web/index.html: window.plimkoPage).
+EM_JS(void, web_count_picture, (), {
+  const page = window.plimkoPage;
+  if (!page) return;
+  page.pictures += 1;
+  if (page.firstPictureAt == null) page.firstPictureAt = performance.now();
+});
+
+// A canvas of another size, black, when the picture changed size unasked.
+EM_JS(void, web_size_canvas, (int width, int height), {
+  const canvas = Module.canvas || document.getElementById("picture");
+  canvas.width = width;
+  canvas.height = height;
+  if (Module.onPictureSize) Module.onPictureSize(width, height);
+});
+// clang-format on
+
+double median_interval() {
+  std::array<double, kIntervalsKept> sorted = g_state.intervals;
+  const auto end = sorted.begin() + g_state.interval_count;
+  const auto middle = sorted.begin() + g_state.interval_count / 2;
+  std::nth_element(sorted.begin(), middle, end);
+  return *middle;
+}
+
+// 0x00RRGGBB to the bytes R, G, B, 255 in memory (WebAssembly is little
+// endian).
+uint32_t rgba(uint32_t pixel) {
+  return 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
+}
+
+}  // namespace
+
+bool wait_for_frame(int timeout_ms) {
+  const double now = web_next_animation_frame(timeout_ms);
+  if (now < 0) {
+    g_state.last_frame_ms = -1;  // the next interval would span the gap
+    return false;
+  }
+  const double interval = now - g_state.last_frame_ms;
+  if (g_state.last_frame_ms >= 0 && interval >= kShortestIntervalMs &&
+      interval <= kLongestIntervalMs) {
+    g_state.intervals[g_state.next_interval] = interval;
+    g_state.next_interval = (g_state.next_interval + 1) % kIntervalsKept;
+    g_state.interval_count = std::min(g_state.interval_count + 1, kIntervalsKept);
+    if (g_state.interval_count >= kIntervalsNeeded)
+      g_state.retraces = retraces_per_frame(1000.0 / median_interval());
+  }
+  g_state.last_frame_ms = now;
+  return true;
+}
+
+void measure_refresh() {
+  g_state.interval_count = g_state.next_interval = 0;
+  g_state.last_frame_ms = -1;
+  g_state.retraces = 1;
+  for (int i = 0; i < kFramesMeasured; ++i)
+    if (!wait_for_frame(kFrameTimeoutMs)) break;
+  g_state.measured = true;
+  if (g_state.interval_count < kIntervalsNeeded) return;  // 60 Hz, until shown
+  const double frame_ms = median_interval() * g_state.retraces;
+  g_state.period = std::chrono::microseconds(static_cast<long long>(frame_ms * 1000.0 + 0.5));
+}
+
+}  // namespace web
+
+using web::g_state;
+
+bool restore_if_lost() {
+  return g_state.open;  // a canvas keeps its pixels
+}
+
+bool wants_changed_rows() {
+  return true;
+}
+
+bool needs_whole_picture() {
+  const bool lost = g_state.picture_lost;
+  g_state.picture_lost = false;
+  return lost;
+}
+
+void show(const Surface& picture, std::span<const RowRun> changed) {
+  if (!g_state.open || picture.empty()) return;
+  for (int i = 0; i < g_state.retraces; ++i)
+    if (!web::wait_for_frame(web::kFrameTimeoutMs)) break;
+  if (picture.width != g_state.width || picture.height != g_state.height) {
+    // The core hands every row over with a picture of a new size.
+    g_state.width = picture.width;
+    g_state.height = picture.height;
+    web::web_size_canvas(picture.width, picture.height);
+  }
+  g_state.scale = web::web_canvas_scale();
+  for (const RowRun& run : changed) {
+    const int first = std::clamp(run.first, 0, picture.height);
+    const int end = std::clamp(run.end, first, picture.height);
+    if (first == end) continue;
+    g_state.rgba.resize(static_cast<size_t>(picture.width) * (end - first));
+    uint32_t* out = g_state.rgba.data();
+    for (int y = first; y < end; ++y)
+      out = std::transform(picture.row(y), picture.row(y) + picture.width, out, web::rgba);
+    web::web_put_rows(g_state.rgba.data(), picture.width, first, end - first);
+  }
+  web::web_count_picture();
+}
+
+std::chrono::microseconds refresh_period() {
+  return g_state.period;
+}
+
+bool presents_wait_for_retrace() {
+  return true;  // show() waits for the browser's animation frame
+}
+
+}  // namespace plimko::window

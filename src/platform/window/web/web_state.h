@@ -1,0 +1,80 @@
+// The browser window layer's state, in one record, and what its files offer
+// each other. The "window" is the page's <canvas id="picture">; the page
+// (web/) scales it and shows what the program's end leaves. One file per
+// facility:
+//   web_window.cpp   the canvas and its lifetime, focus and visibility,
+//                    close requests from the page
+//   web_present.cpp  waiting for the browser's animation frames, the
+//                    refresh rate they show, putting rows on the canvas
+//   web_input.cpp    keys, the mouse, and taking the pointer with a click
+// JavaScript lives beside the C++ that calls it (EM_JS); the program's
+// thread waits with ASYNCIFY, so the browser runs while it does.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "window/shared/motion.h"
+#include "window/window.h"
+
+namespace plimko::window::web {
+
+// Frame intervals kept for the refresh estimate: enough for a median to
+// ride out the odd missed frame.
+inline constexpr int kIntervalsKept = 15;
+
+struct State {
+  // The canvas and its lifetime (web_window.cpp).
+  bool started = false;  // listeners are up
+  bool open = false;
+  bool full_screen = true;
+  int width = 0, height = 0;  // the picture's, and the canvas's
+  bool focused = false;       // the page has the keyboard
+  bool hidden = false;        // document.hidden: another tab, minimised
+
+  // Presenting (web_present.cpp).
+  bool picture_lost = true;    // the canvas is not the last picture handed over
+  std::vector<uint32_t> rgba;  // rows converted for ImageData
+  double last_frame_ms = -1;   // the last animation frame's timestamp
+  std::array<double, kIntervalsKept> intervals{};
+  int interval_count = 0;  // how many of them hold a measurement
+  int next_interval = 0;
+  bool measured = false;  // the refresh rate was measured once, at open
+  int retraces = 1;       // animation frames per picture
+  std::chrono::microseconds period{16667};
+  int scale = 1;  // device pixels per picture pixel, as the page scaled it
+
+  // Input (web_input.cpp).
+  bool wants_mouse = false;     // grab_mouse(true) and not given back
+  bool pointer_locked = false;  // the canvas has the pointer
+  unsigned swallowed = 0;       // buttons (bit n-1) whose press took the pointer
+  unsigned held = 0;            // buttons (bit n-1) pressed while the pointer was ours
+  MouseReport mouse;
+  MotionLeftOver motion_left_over;
+  std::array<bool, 256> keys{};
+};
+
+extern State g_state;
+
+// web_window.cpp: "#picture", for html5.h; the JavaScript side finds the
+// same canvas as Module.canvas or by id.
+inline constexpr const char* kCanvas = "#picture";
+
+// web_present.cpp
+// Waits for the next animation frame, at most `timeout_ms` (a hidden page
+// has none), and adds its interval to the refresh estimate. False when none
+// came.
+bool wait_for_frame(int timeout_ms);
+// Resets the refresh estimate and measures it over a few frames.
+void measure_refresh();
+
+// web_input.cpp
+// Registers the keyboard and mouse listeners; false when the page has no
+// such canvas.
+bool listen_for_input();
+// Every key up: the page missed their releases (focus gone, hidden).
+void forget_keys();
+
+}  // namespace plimko::window::web

@@ -1,0 +1,87 @@
+// What both pages share: the facts the browser tests read, the picture's
+// scaling, and running one of the programs (a fresh module instance each
+// time; each program is built with MODULARIZE, cmake/web.cmake).
+//
+// window.plimkoPage, read by the tests (tests/web/):
+//   state           "loading" until main is called, "running", then "ended"
+//                   (exit status 0) or "failed" (another status, an abort,
+//                   no WebAssembly, a program that would not load)
+//   frames          animation frames since the page loaded, counted by the
+//                   page's own requestAnimationFrame loop
+//   pictures        pictures the window layer put on the canvas, since the
+//                   page loaded (src/platform/window/web/web_present.cpp)
+//   firstPictureAt  performance.now() of the first of them, or null
+//   pointerLocked   whether the canvas holds the pointer
+"use strict";
+
+window.plimkoPage = {
+  state: "loading",
+  frames: 0,
+  pictures: 0,
+  firstPictureAt: null,
+  pointerLocked: false,
+};
+
+requestAnimationFrame(function countFrame() {
+  plimkoPage.frames += 1;
+  requestAnimationFrame(countFrame);
+});
+
+document.addEventListener("pointerlockchange", () => {
+  plimkoPage.pointerLocked = document.pointerLockElement != null;
+});
+
+// The largest whole number of device pixels per picture pixel that fits the
+// room left for the picture (CSS pixels), at least one.
+function fitPicture(canvas, roomWidth, roomHeight) {
+  const ratio = window.devicePixelRatio || 1;
+  const fits = Math.min((roomWidth * ratio) / canvas.width, (roomHeight * ratio) / canvas.height);
+  const scale = Math.max(1, Math.floor(fits));
+  canvas.style.width = (canvas.width * scale) / ratio + "px";
+  canvas.style.height = (canvas.height * scale) / ratio + "px";
+}
+
+// Whether this browser can run the programs at all.
+function haveWebAssembly() {
+  return typeof WebAssembly === "object" && typeof WebAssembly.instantiate === "function";
+}
+
+// Starts a program: `factory` (createPlimko, createPlimkoSheet) makes the
+// module, `files` ({name, bytes}) go into its file system, then main runs
+// with `args`. Resolves with the module once main has started;
+// `onEnd(status, why)` is called once when the program has ended (status 0
+// for an ordinary end); `onPictureSize(width, height)` whenever the window
+// layer gives the canvas a size.
+async function runProgram({ factory, canvas, files, args, onEnd, onPictureSize, printErr }) {
+  let ended = false;
+  const end = (status, why) => {
+    if (ended) return;
+    ended = true;
+    canvas.hidden = true;
+    plimkoPage.state = status === 0 ? "ended" : "failed";
+    onEnd(status, why);
+  };
+  plimkoPage.state = "loading";
+  let module;
+  try {
+    module = await factory({
+      canvas,
+      onPictureSize,
+      onExit: (status) => end(status, ""),
+      onAbort: (what) => end(-1, String(what)),
+      printErr: printErr || ((line) => console.error(line)),
+    });
+  } catch (error) {
+    end(-1, String(error));
+    return null;
+  }
+  for (const { name, bytes } of files) module.FS.writeFile(name, bytes);
+  plimkoPage.state = "running";
+  try {
+    module.startMain(args);  // src/platform/window/web/web_main.js
+  } catch (error) {
+    // exit() before the first wait throws ExitStatus, after onExit.
+    if (!(error && error.name === "ExitStatus")) end(-1, String(error));
+  }
+  return module;
+}
