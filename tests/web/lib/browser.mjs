@@ -1,0 +1,275 @@
+// Debian's Chromium, headless, driven over the DevTools protocol through a
+// pipe (--remote-debugging-pipe: NUL-terminated JSON on fds 3 and 4), so the
+// tests need no WebSocket client and no package from a registry.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const CHROMIUM = process.env.PLIMKO_CHROMIUM || '/usr/bin/chromium';
+// 960x720 CSS pixels at one device pixel each: the picture fits 3 times.
+export const VIEW_WIDTH = 960;
+export const VIEW_HEIGHT = 720;
+
+export class Browser {
+  static async launch() {
+    const profile = mkdtempSync(join(tmpdir(), 'plimko-chromium-'));
+    const child = spawn(
+      CHROMIUM,
+      [
+        '--headless',
+        '--no-sandbox',
+        '--disable-gpu',
+        '--disable-quic',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+        '--disable-extensions',
+        '--force-color-profile=srgb',
+        '--force-device-scale-factor=1',
+        `--window-size=${VIEW_WIDTH},${VIEW_HEIGHT}`,
+        `--user-data-dir=${profile}`,
+        '--remote-debugging-pipe',
+        'about:blank',
+      ],
+      { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] },
+    );
+    const browser = new Browser(child, profile);
+    await browser.send('Target.setDiscoverTargets', { discover: true });
+    return browser;
+  }
+
+  constructor(child, profile) {
+    this.child = child;
+    this.profile = profile;
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = new Set();
+    this.stderr = '';
+    this.exited = false;
+    child.stderr.on('data', (d) => {
+      this.stderr = (this.stderr + d).slice(-4000);
+    });
+    let buffered = Buffer.alloc(0);
+    child.stdio[4].on('data', (chunk) => {
+      buffered = Buffer.concat([buffered, chunk]);
+      for (let end; (end = buffered.indexOf(0)) >= 0; ) {
+        const message = JSON.parse(buffered.subarray(0, end).toString('utf8'));
+        buffered = buffered.subarray(end + 1);
+        this.dispatch(message);
+      }
+    });
+    child.on('exit', () => {
+      this.exited = true;
+      for (const { reject } of this.pending.values())
+        reject(new Error(`chromium ended: ${this.stderr}`));
+      this.pending.clear();
+    });
+  }
+
+  dispatch(message) {
+    if (message.id !== undefined) {
+      const waiting = this.pending.get(message.id);
+      if (!waiting) return;
+      this.pending.delete(message.id);
+      if (message.error)
+        waiting.reject(new Error(`${waiting.method}: ${JSON.stringify(message.error)}`));
+      else waiting.resolve(message.result);
+      return;
+    }
+    for (const listener of this.listeners) listener(message);
+  }
+
+  send(method, params = {}, sessionId = undefined) {
+    if (this.exited) return Promise.reject(new Error(`chromium ended: ${this.stderr}`));
+    const id = this.nextId++;
+    const message = { id, method, params };
+    if (sessionId) message.sessionId = sessionId;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject, method });
+      this.child.stdio[3].write(JSON.stringify(message) + '\0');
+    });
+  }
+
+  // A new tab in front, attached, with its page and runtime events on. In
+  // a window of its own when several pages must run at once: a window shows
+  // only its front tab, and headless Chromium pauses the others' frames.
+  async newPage({ window = false } = {}) {
+    const { targetId } = await this.send('Target.createTarget', {
+      url: 'about:blank',
+      newWindow: window,
+      background: !window,
+    });
+    if (!window) await this.send('Target.activateTarget', { targetId });
+    const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
+    const page = new Page(this, targetId, sessionId);
+    await page.send('Page.enable');
+    await page.send('Runtime.enable');
+    await page.send('Emulation.setDeviceMetricsOverride', {
+      width: VIEW_WIDTH,
+      height: VIEW_HEIGHT,
+      deviceScaleFactor: 1,
+      mobile: false,
+    });
+    // Several tabs share one headless window: each gets the focus it
+    // would have in front.
+    await page.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+    return page;
+  }
+
+  async close() {
+    if (!this.exited) {
+      const ended = new Promise((resolve) => this.child.once('exit', resolve));
+      this.send('Browser.close').catch(() => {});
+      const timer = setTimeout(() => this.child.kill('SIGKILL'), 5000);
+      await ended;
+      clearTimeout(timer);
+    }
+    rmSync(this.profile, { recursive: true, force: true });
+  }
+}
+
+export class Page {
+  constructor(browser, targetId, sessionId) {
+    this.browser = browser;
+    this.targetId = targetId;
+    this.sessionId = sessionId;
+    this.console = [];
+    this.errors = [];
+    this.listener = (m) => {
+      if (m.sessionId !== sessionId) return;
+      if (m.method === 'Runtime.consoleAPICalled')
+        this.console.push(m.params.args.map((a) => a.value ?? a.description).join(' '));
+      if (m.method === 'Runtime.exceptionThrown')
+        this.errors.push(m.params.exceptionDetails.exception?.description ?? m.params.exceptionDetails.text);
+    };
+    browser.listeners.add(this.listener);
+  }
+
+  send(method, params = {}) {
+    return this.browser.send(method, params, this.sessionId);
+  }
+
+  // Puts another tab in front of this one, which hides it (document.hidden)
+  // until show(); the only way found to hide a page in headless Chromium
+  // (minimising its window or freezing it leaves it visible, and so does
+  // focus emulation, which is off meanwhile).
+  async hide() {
+    await this.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+    const { targetId } = await this.browser.send('Target.createTarget', {
+      url: 'about:blank',
+      background: true,
+    });
+    this.cover = targetId;
+    await this.browser.send('Target.activateTarget', { targetId });
+  }
+
+  async show() {
+    await this.browser.send('Target.activateTarget', { targetId: this.targetId });
+    if (this.cover) await this.browser.send('Target.closeTarget', { targetId: this.cover });
+    this.cover = undefined;
+    await this.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+  }
+
+  // Resolves at the page's load event.
+  async goto(url) {
+    const loaded = new Promise((resolve) => {
+      const listener = (m) => {
+        if (m.sessionId === this.sessionId && m.method === 'Page.loadEventFired') {
+          this.browser.listeners.delete(listener);
+          resolve();
+        }
+      };
+      this.browser.listeners.add(listener);
+    });
+    const { errorText } = await this.send('Page.navigate', { url });
+    if (errorText) throw new Error(`${url}: ${errorText}`);
+    await loaded;
+  }
+
+  // The value of a JS expression (awaited when it is a promise).
+  async eval(expression) {
+    const { result, exceptionDetails } = await this.send('Runtime.evaluate', {
+      expression,
+      awaitPromise: true,
+      returnByValue: true,
+    });
+    if (exceptionDetails)
+      throw new Error(`${expression}: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
+    return result.value;
+  }
+
+  // Polls the expression until it is truthy; its value, or an error naming
+  // what was waited for and the last value seen.
+  async waitFor(expression, what, timeoutMs = 20000) {
+    const end = Date.now() + timeoutMs;
+    let value;
+    for (;;) {
+      value = await this.eval(expression);
+      if (value) return value;
+      if (Date.now() > end)
+        throw new Error(
+          `waited ${timeoutMs} ms for ${what}; last ${JSON.stringify(value)}; ` +
+            `errors: ${this.errors.join(' | ')}; console: ${this.console.slice(-5).join(' | ')}`,
+        );
+      await sleep(50);
+    }
+  }
+
+  async key(type, code) {
+    const k = KEYS[code];
+    if (!k) throw new Error(`no key ${code}`);
+    await this.send('Input.dispatchKeyEvent', {
+      type: type === 'down' ? 'rawKeyDown' : 'keyUp',
+      code,
+      key: k.key,
+      windowsVirtualKeyCode: k.vk,
+      nativeVirtualKeyCode: k.vk,
+    });
+  }
+
+  async mouse(type, x, y, button = 'none', buttons = 0) {
+    await this.send('Input.dispatchMouseEvent', {
+      type,
+      x,
+      y,
+      button,
+      buttons,
+      clickCount: type === 'mouseMoved' ? 0 : 1,
+    });
+  }
+
+  // Held for a few frames, as a hand would: a press and release between two
+  // of the program's polls are no click to it.
+  async click(x, y, holdMs = 100) {
+    await this.mouse('mouseMoved', x, y);
+    await this.mouse('mousePressed', x, y, 'left', 1);
+    await sleep(holdMs);
+    await this.mouse('mouseReleased', x, y, 'left', 0);
+  }
+
+  // A PNG of the viewport, as bytes.
+  async screenshot() {
+    const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
+    return Buffer.from(data, 'base64');
+  }
+
+  async close() {
+    this.browser.listeners.delete(this.listener);
+    await this.browser.send('Target.closeTarget', { targetId: this.targetId }).catch(() => {});
+  }
+}
+
+const KEYS = {
+  ArrowUp: { key: 'ArrowUp', vk: 38 },
+  ArrowDown: { key: 'ArrowDown', vk: 40 },
+  ArrowLeft: { key: 'ArrowLeft', vk: 37 },
+  ArrowRight: { key: 'ArrowRight', vk: 39 },
+  Escape: { key: 'Escape', vk: 27 },
+  KeyQ: { key: 'q', vk: 81 },
+};
+
+export function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}

@@ -1,0 +1,58 @@
+// The native reference (native_frames, built from tests/web/native_frames.cpp):
+// the demo on the null window layer, run to a script, its pictures as hashes.
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+const PROGRAM = process.env.PLIMKO_NATIVE_FRAMES || join(REPO, 'build-web-native/tests/web/native_frames');
+
+// Scan codes of the keys the tests press.
+export const SCAN = { ArrowUp: 200, ArrowLeft: 203, ArrowRight: 205, ArrowDown: 208 };
+
+// Runs `pictures` iterations in dir; items as native_frames takes them.
+// Returns each picture's hash, in order, and the pictures asked for with
+// ppm:AT:NAME items (NAME only) as {width, height, pixels}.
+export function runNative(dir, pictures, items = []) {
+  const scratch = mkdtempSync(join(tmpdir(), 'plimko-native-'));
+  try {
+    const args = items.map((item) =>
+      item.startsWith('ppm:') ? item.replace(/:([^:]+)$/, (_, name) => `:${join(scratch, name)}.ppm`) : item,
+    );
+    const out = execFileSync(PROGRAM, [dir, String(pictures), ...args], { encoding: 'utf8' });
+    const hashes = out.trim().split('\n').map((line) => line.split(' ')[1]);
+    const ppms = {};
+    for (const item of items.filter((i) => i.startsWith('ppm:')))
+      ppms[item.split(':')[2]] = readPpm(join(scratch, item.split(':')[2] + '.ppm'));
+    return { hashes, ppms };
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
+// A working directory with the default art, each name optionally replaced
+// by other bytes (or removed with null). Removed by the returned function.
+export function artDir(replace = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'plimko-art-'));
+  for (const name of ['plimko1.png', 'plimko pic.png']) {
+    if (!(name in replace)) cpSync(join(REPO, 'assets', name), join(dir, name));
+    else if (replace[name] !== null) writeFileSync(join(dir, name), replace[name]);
+  }
+  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+function readPpm(path) {
+  const bytes = readFileSync(path);
+  const header = bytes.toString('latin1', 0, 32).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+  if (!header) throw new Error(`${path}: not a PPM`);
+  const [width, height] = [Number(header[1]), Number(header[2])];
+  const start = header[0].length;
+  const pixels = new Uint32Array(width * height);
+  for (let i = 0; i < pixels.length; ++i) {
+    const o = start + 3 * i;
+    pixels[i] = (bytes[o] << 16) | (bytes[o + 1] << 8) | bytes[o + 2];
+  }
+  return { width, height, pixels };
+}

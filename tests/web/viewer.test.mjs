@@ -1,0 +1,88 @@
+// The sheet viewer's page (sheet.html): a sheet chosen on its file input is
+// shown with its frame grid, the selected row's preview plays, and Down
+// selects the next row.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+
+import { Browser, sleep } from './lib/browser.mjs';
+import { REPO } from './lib/native.mjs';
+import { keepScreenshot, running, SITE } from './lib/site.mjs';
+import { serve } from '../../scripts/lib/serve-site.mjs';
+
+const GRID = 0x464660; // the grid lines' colour, (70, 70, 96)
+const SELECTED = [0xd6e4fa, 0xa6bce4]; // the selected row's checkerboard
+
+let browser, server;
+before(async () => {
+  server = await serve(SITE);
+  browser = await Browser.launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Columns of the canvas holding at least `min` grid pixels, and the rows
+// where the selected row's checkerboard starts and ends.
+const READ_PICTURE = `(() => {
+  const c = document.getElementById('picture');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const columns = new Array(c.width).fill(0);
+  let top = -1, bottom = -1;
+  for (let y = 0; y < c.height; ++y)
+    for (let x = 0; x < c.width; ++x) {
+      const o = 4 * (y * c.width + x);
+      const colour = (d[o] << 16) | (d[o + 1] << 8) | d[o + 2];
+      if (colour === ${GRID}) ++columns[x];
+      if (${JSON.stringify(SELECTED)}.includes(colour)) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+  return { columns, top, bottom, width: c.width, height: c.height };
+})()`;
+
+async function chooseFile(page, path) {
+  const { result } = await page.send('Runtime.evaluate', {
+    expression: `document.getElementById('sheet-file')`,
+  });
+  assert.ok(result.objectId, 'no input#sheet-file');
+  await page.send('DOM.setFileInputFiles', { files: [path], objectId: result.objectId });
+}
+
+describe('the sheet viewer page', () => {
+  test('shows a chosen sheet with its grid, plays the row, Down picks the next', async () => {
+    const page = await browser.newPage();
+    await page.goto(`${server.url}/sheet.html`);
+    await chooseFile(page, join(REPO, 'assets/plimko1.png'));
+    await running(page);
+    await sleep(300);
+    await keepScreenshot(page, 'sheet.png');
+
+    const first = await page.eval(READ_PICTURE);
+    // The demo's sheet is 391 wide: 17 frames, 18 lines 23 apart.
+    const lines = first.columns.flatMap((n, x) => (n >= 100 ? [x] : []));
+    assert.ok(lines.length >= 18, `grid lines at ${lines}`);
+    assert.ok(
+      lines.every((x, i) => i === 0 || x - lines[i - 1] === 23),
+      `grid lines at ${lines}`,
+    );
+
+    await page.eval('plimkoTest.sample()');
+    await sleep(1000);
+    const samples = await page.eval('plimkoTest.stop()');
+    assert.ok(samples.length >= 8, `${samples.length} pictures in a second: the row does not play`);
+
+    await page.key('down', 'ArrowDown');
+    await sleep(100);
+    await page.key('up', 'ArrowDown');
+    await sleep(300);
+    const next = await page.eval(READ_PICTURE);
+    // In place (y 0) to walk right (y 94).
+    assert.equal(next.top - first.top, 94, `selected row from ${first.top} to ${next.top}`);
+    await keepScreenshot(page, 'sheet-walk-right.png');
+    assert.equal((await page.eval('({ ...plimkoPage })')).state, 'running');
+    await page.close();
+  });
+});
