@@ -45,11 +45,19 @@ EM_ASYNC_JS(double, web_next_animation_frame, (int timeout_ms), {
   });
 });
 
-// Rows [first, first + count) of a picture `width` wide, RGBA.
-EM_JS(void, web_put_rows, (const uint32_t* rgba, int width, int first, int count), {
+// Rows [first, first + count) of the whole RGBA picture at `rgba`, width x
+// height, onto the canvas. The ImageData over the program's memory is made
+// once and kept while the picture stays where it is: a new one each frame
+// is garbage for the browser to collect.
+EM_JS(void, web_put_rows, (const uint32_t* rgba, int width, int height, int first, int count), {
   const canvas = Module.canvas || document.getElementById("picture");
-  const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * count * 4);
-  canvas.getContext("2d").putImageData(new ImageData(bytes, width, count), 0, first);
+  let image = Module.plimkoImage;
+  if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba ||
+      image.width !== width || image.height !== height) {
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    image = Module.plimkoImage = new ImageData(bytes, width, height);
+  }
+  canvas.getContext("2d").putImageData(image, 0, 0, 0, first, width, count);
 });
 
 // Device pixels per picture pixel, as the page scaled the canvas.
@@ -153,16 +161,22 @@ void show(const Surface& picture, std::span<const RowRun> changed) {
     web::web_size_canvas(picture.width, picture.height);
   }
   g_state.scale = web::web_canvas_scale();
+  g_state.rgba.resize(static_cast<size_t>(picture.width) * picture.height);
+  int top = picture.height, bottom = 0;  // the rows put on the canvas
   for (const RowRun& run : changed) {
     const int first = std::clamp(run.first, 0, picture.height);
     const int end = std::clamp(run.end, first, picture.height);
     if (first == end) continue;
-    g_state.rgba.resize(static_cast<size_t>(picture.width) * (end - first));
-    uint32_t* out = g_state.rgba.data();
+    uint32_t* out = g_state.rgba.data() + static_cast<size_t>(picture.width) * first;
     for (int y = first; y < end; ++y)
       out = std::transform(picture.row(y), picture.row(y) + picture.width, out, web::rgba);
-    web::web_put_rows(g_state.rgba.data(), picture.width, first, end - first);
+    top = std::min(top, first);
+    bottom = std::max(bottom, end);
   }
+  // One put for all of them: each costs the browser far more than the rows
+  // in between do.
+  if (top < bottom)
+    web::web_put_rows(g_state.rgba.data(), picture.width, picture.height, top, bottom - top);
   web::web_count_picture();
 }
 
