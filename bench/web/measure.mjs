@@ -1,0 +1,129 @@
+// The web build's figures, in Debian's headless Chromium (scripts/measure-web):
+//   - the bytes the demo page downloads (pages, js, wasm, art);
+//   - the time from navigation to the first picture, over fresh page loads;
+//   - CPU per animation frame of the demo standing and walking, beside
+//     bare.html, a page that only puts a 320x240 image on a canvas each frame:
+//     the page's main thread (DevTools' TaskDuration) and every Chromium
+//     process together (/proc), the compositor and GPU work included.
+//
+//   node bench/web/measure.mjs SITE [SECONDS]    SECONDS per round, default 10
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { Browser, sleep } from '../../tests/web/lib/browser.mjs';
+import { serve } from '../../scripts/lib/serve-site.mjs';
+
+const [site, secondsArg = '10'] = process.argv.slice(2);
+if (!site) {
+  console.error('usage: node bench/web/measure.mjs SITE [SECONDS]');
+  process.exit(2);
+}
+const seconds = Number(secondsArg);
+const here = dirname(fileURLToPath(import.meta.url));
+const loads = 7;
+const rounds = 3;
+
+const demoFiles = ['index.html', 'page.js', 'page.css', 'plimko.js', 'plimko.wasm', 'plimko1.png', 'plimko pic.png'];
+const sizes = Object.fromEntries(demoFiles.map((f) => [f, statSync(join(site, f)).size]));
+const kb = (bytes) => (bytes / 1000).toFixed(1);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// CPU seconds used so far by the process and all its descendants.
+const ticksPerSecond = 100;  // USER_HZ on Linux
+function treeCpuSeconds(root) {
+  const parents = new Map();
+  const used = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch {
+      continue;  // gone meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parents.set(Number(name), Number(fields[1]));
+    used.set(Number(name), (Number(fields[11]) + Number(fields[12])) / ticksPerSecond);
+  }
+  let total = 0;
+  for (const [pid, cpu] of used) {
+    for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
+      if (p === root) {
+        total += cpu;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+async function taskSeconds(page) {
+  const { metrics } = await page.send('Performance.getMetrics');
+  return metrics.find((m) => m.name === 'TaskDuration').value;
+}
+
+const browser = await Browser.launch();
+const server = await serve(site);
+// Beside the site's pages, whose style and script it uses.
+server.override('/bare.html', readFileSync(join(here, 'bare.html')));
+try {
+  const firstPicture = [];
+  for (let i = 0; i < loads; i += 1) {
+    const page = await browser.newPage();
+    await page.goto(`${server.url}/index.html`);
+    firstPicture.push(await page.waitFor('plimkoPage.firstPictureAt', 'the first picture'));
+    await page.close();
+  }
+
+  // Per frame over `seconds`, after a second to settle.
+  async function perFrame(path, during = async () => {}) {
+    const page = await browser.newPage();
+    await page.send('Performance.enable');
+    await page.goto(`${server.url}/${path}`);
+    await page.waitFor('plimkoPage.firstPictureAt', 'the first picture');
+    await during(page);
+    await sleep(1000);
+    const before = [await page.eval('plimkoPage.frames'), await taskSeconds(page), treeCpuSeconds(browser.child.pid)];
+    await sleep(seconds * 1000);
+    const after = [await page.eval('plimkoPage.frames'), await taskSeconds(page), treeCpuSeconds(browser.child.pid)];
+    await page.close();
+    const frames = after[0] - before[0];
+    return {
+      frames,
+      mainMs: ((after[1] - before[1]) * 1000) / frames,
+      allMs: ((after[2] - before[2]) * 1000) / frames,
+    };
+  }
+  // Rounds alternate, so that whatever else the machine does falls on all
+  // three alike; each figure is the median round.
+  const runs = { bare: [], standing: [], walking: [] };
+  for (let round = 0; round < rounds; round += 1) {
+    runs.bare.push(await perFrame('bare.html'));
+    runs.standing.push(await perFrame('index.html'));
+    runs.walking.push(await perFrame('index.html', (page) => page.key('down', 'ArrowRight')));
+  }
+  const mid = (list, key) => median(list.map((r) => r[key]));
+  const bare = { mainMs: mid(runs.bare, 'mainMs'), allMs: mid(runs.bare, 'allMs') };
+
+  const total = Object.values(sizes).reduce((a, b) => a + b, 0);
+  console.log(`demo page download: ${kb(total)} kB in all`);
+  for (const [f, size] of Object.entries(sizes)) console.log(`  ${f.padEnd(16)} ${kb(size).padStart(7)} kB`);
+  console.log(
+    `navigation to first picture: median ${median(firstPicture).toFixed(0)} ms of ${loads} loads ` +
+      `(${firstPicture.map((t) => t.toFixed(0)).join(', ')})`,
+  );
+  console.log(`CPU per animation frame, median of ${rounds} rounds of ${seconds} s (main thread / all of Chromium):`);
+  for (const [name, list] of Object.entries(runs)) {
+    const [main, all] = [mid(list, 'mainMs'), mid(list, 'allMs')];
+    const spread = (key) => list.map((r) => r[key].toFixed(2)).join(' ');
+    console.log(
+      `  ${name.padEnd(9)} ${main.toFixed(3)} ms / ${all.toFixed(2)} ms` +
+        `  (×${(main / bare.mainMs).toFixed(2)} / ×${(all / bare.allMs).toFixed(2)} bare;` +
+        ` rounds ${spread('mainMs')} / ${spread('allMs')})`,
+    );
+  }
+} finally {
+  await server.close();
+  await browser.close();
+}
