@@ -211,6 +211,19 @@ describe('the demo page', () => {
     await page.close();
   });
 
+  test('a browser without WebAssembly gets one line saying so', async () => {
+    const page = await browser.newPage();
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.WebAssembly;' });
+    await page.goto(`${server.url}/index.html`);
+    const shown = await page.eval(`(() => {
+      const line = document.getElementById('no-wasm');
+      return { line: line && !line.hidden ? line.textContent : null,
+               canvas: !document.getElementById('picture').hidden, state: plimkoPage.state };
+    })()`);
+    assert.deepEqual(shown, { line: 'This demo needs a browser with WebAssembly.', canvas: false, state: 'failed' });
+    await page.close();
+  });
+
   test('a hidden page draws nothing, and draws again when shown', async () => {
     const page = await demoPage();
     await page.hide();

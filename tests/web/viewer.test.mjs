@@ -85,4 +85,22 @@ describe('the sheet viewer page', () => {
     assert.equal((await page.eval('({ ...plimkoPage })')).state, 'running');
     await page.close();
   });
+
+  test('shows a sheet dropped on the page', async () => {
+    const page = await browser.newPage();
+    await page.goto(`${server.url}/sheet.html`);
+    // A drop as the browser delivers it: a File in the event's DataTransfer.
+    await page.eval(`(async () => {
+      const bytes = await (await fetch('plimko1.png')).arrayBuffer();
+      const data = new DataTransfer();
+      data.items.add(new File([bytes], 'dropped.png', { type: 'image/png' }));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    })()`);
+    await running(page);
+    await sleep(300);
+    const shown = await page.eval(READ_PICTURE);
+    const lines = shown.columns.flatMap((n, x) => (n >= 100 ? [x] : []));
+    assert.ok(lines.length >= 18, `grid lines at ${lines}`);
+    await page.close();
+  });
 });
