@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "window/null/null_window.h"
+
 namespace plimko::testing {
 
 std::vector<uint8_t> read_file(const std::string& path) {
@@ -20,6 +22,20 @@ void fresh_core() {
   start_bmp_decoder();
   enable_png_decoder();
   enable_jpeg_decoder();
+}
+
+void fresh_core_and_null_window() {
+  core::reset();
+  window::null::reset_null_window();
+}
+
+Surface numbered_picture(int width, int height) {
+  Surface s;
+  s.width = width;
+  s.height = height;
+  s.pixels.resize(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<uint32_t>(i + 1);
+  return s;
 }
 
 Surface leftover_surface() {

@@ -21,6 +21,13 @@ std::vector<uint8_t> read_file(const std::string& path);
 // three decoders enabled in their usual order.
 void fresh_core();
 
+// A process-fresh core and null window layer (its defaults), nothing open.
+void fresh_core_and_null_window();
+
+// A width x height surface whose pixels are 1, 2, 3, ... in reading order:
+// every pixel tells where it came from.
+Surface numbered_picture(int width, int height);
+
 // A surface holding values that a decoder must clear when it refuses a file.
 Surface leftover_surface();
 

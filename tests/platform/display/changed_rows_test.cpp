@@ -9,11 +9,13 @@
 
 #include "core/core_state.h"
 #include "plimko/platform.h"
+#include "test_support.h"
 #include "window/null/null_window.h"
 
 namespace plimko {
 namespace {
 
+using testing::numbered_picture;
 using window::RowRun;
 using window::null::null_window;
 
@@ -21,15 +23,6 @@ std::string runs_text(const std::vector<RowRun>& runs) {
   std::string text;
   for (const RowRun& r : runs) text += std::to_string(r.first) + ".." + std::to_string(r.end) + " ";
   return text;
-}
-
-Surface numbered_picture(int width, int height) {
-  Surface s;
-  s.width = width;
-  s.height = height;
-  s.pixels.resize(static_cast<size_t>(width) * height);
-  for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<uint32_t>(i + 1);
-  return s;
 }
 
 TEST(ChangedRows, RunsOfChangedRowsJoinedAcrossSmallGaps) {
@@ -65,10 +58,7 @@ class HandedRows : public ::testing::Test {
  protected:
   void SetUp() override { fresh(); }
   void TearDown() override { fresh(); }
-  static void fresh() {
-    core::reset();
-    window::null::reset_null_window();
-  }
+  static void fresh() { testing::fresh_core_and_null_window(); }
   static void paint_rows(int first, int end, uint32_t colour) {
     ASSERT_EQ(begin_drawing(screen_target()), 1);
     fill_rect(0, first, 320, end - first, colour);

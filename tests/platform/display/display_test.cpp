@@ -21,8 +21,7 @@ class Display : public ::testing::Test {
   void SetUp() override { fresh(); }
   void TearDown() override { fresh(); }
   static void fresh() {
-    core::reset();
-    window::null::reset_null_window();
+    testing::fresh_core_and_null_window();
     null_window().on_show = [](const Surface& picture) { shown_ = picture; };
     shown_ = Surface{};
   }

@@ -9,21 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "window/shared/motion.h"
 
 namespace plimko::window {
 namespace {
 
-constexpr uint32_t kUntouched = 0xDEADBEEF;
+using plimko::testing::numbered_picture;
 
-Surface numbered_picture(int width, int height) {
-  Surface s;
-  s.width = width;
-  s.height = height;
-  s.pixels.resize(static_cast<size_t>(width) * height);
-  for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<uint32_t>(i + 1);
-  return s;
-}
+constexpr uint32_t kUntouched = 0xDEADBEEF;
 
 // A window whose rows carry 3 pixels of padding that must stay untouched.
 struct TestWindow {
