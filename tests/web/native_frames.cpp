@@ -11,6 +11,7 @@
 //                         FIRST to LAST (counted from 0)
 //     move:AT:DX,DY       mouse motion, in picture pixels, before iteration AT
 //     ppm:AT:PATH         writes picture AT (or "last") to PATH
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -77,15 +78,11 @@ bool write_ppm(const std::string& path) {
 }
 
 std::optional<int> whole_number(const std::string& text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
   int value = 0;
-  size_t i = text[0] == '-' ? 1 : 0;
-  if (i == text.size()) return std::nullopt;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-  }
-  return text[0] == '-' ? -value : value;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+  return value;
 }
 
 // Splits "a<sep>b" at the first sep; nullopt when there is none.

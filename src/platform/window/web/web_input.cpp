@@ -34,6 +34,14 @@ EM_JS(void, web_take_pointer, (int full_screen), {
     if (asked) asked.catch(() => {});
   }
 });
+
+// Device pixels per picture pixel, as the page scaled the canvas.
+EM_JS(int, web_canvas_scale, (), {
+  const canvas = Module.canvas || document.getElementById("picture");
+  if (!canvas || !canvas.width) return 1;
+  const shown = canvas.getBoundingClientRect().width * (window.devicePixelRatio || 1);
+  return Math.max(1, Math.round(shown / canvas.width));
+});
 // clang-format on
 
 // The browser's button numbers (0 left, 1 middle, 2 right) as ours (1 left,
@@ -87,7 +95,7 @@ EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
   const double ratio = emscripten_get_device_pixel_ratio();
   const auto device = [ratio](long css) { return static_cast<int>(std::lround(css * ratio)); };
   const PictureMotion moved = picture_motion(device(e->movementX), device(e->movementY),
-                                             g_state.scale, &g_state.motion_left_over);
+                                             web_canvas_scale(), &g_state.motion_left_over);
   g_state.mouse.add_motion(moved.dx, moved.dy);
   return EM_TRUE;
 }

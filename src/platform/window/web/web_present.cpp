@@ -60,14 +60,6 @@ EM_JS(void, web_put_rows, (const uint32_t* rgba, int width, int height, int firs
   canvas.getContext("2d").putImageData(image, 0, 0, 0, first, width, count);
 });
 
-// Device pixels per picture pixel, as the page scaled the canvas.
-EM_JS(int, web_canvas_scale, (), {
-  const canvas = Module.canvas || document.getElementById("picture");
-  if (!canvas || !canvas.width) return 1;
-  const shown = canvas.getBoundingClientRect().width * (window.devicePixelRatio || 1);
-  return Math.max(1, Math.round(shown / canvas.width));
-});
-
 // The page's count of pictures shown (web/index.html: window.plimkoPage).
 EM_JS(void, web_count_picture, (), {
   const page = window.plimkoPage;
@@ -160,7 +152,6 @@ void show(const Surface& picture, std::span<const RowRun> changed) {
     g_state.height = picture.height;
     web::web_size_canvas(picture.width, picture.height);
   }
-  g_state.scale = web::web_canvas_scale();
   g_state.rgba.resize(static_cast<size_t>(picture.width) * picture.height);
   int top = picture.height, bottom = 0;  // the rows put on the canvas
   for (const RowRun& run : changed) {

@@ -44,7 +44,6 @@ struct State {
   bool measured = false;  // the refresh rate was measured once, at open
   int retraces = 1;       // animation frames per picture
   std::chrono::microseconds period{16667};
-  int scale = 1;  // device pixels per picture pixel, as the page scaled it
 
   // Input (web_input.cpp).
   bool wants_mouse = false;     // grab_mouse(true) and not given back
