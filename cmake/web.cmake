@@ -16,8 +16,8 @@ list(APPEND CMAKE_PREFIX_PATH ${PLIMKO_WEB_DEPS})
 # The tests run natively; the browser tests drive the site (scripts/test-web).
 set(PLIMKO_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 
-# -Os: the smallest download (the demo 337 KB of wasm and 92 KB of JavaScript,
-# where -O2 gives 338 KB and 101 KB), and the loop keeps up all the same.
+# -Os: the smallest download (docs/performance.md, "In the browser"), and the
+# loop keeps up all the same.
 set(PLIMKO_WEB_OPTIMIZE -Os CACHE STRING "Optimisation for the web build's compile and link")
 set(CMAKE_CXX_FLAGS_RELEASE "${PLIMKO_WEB_OPTIMIZE} -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${PLIMKO_WEB_OPTIMIZE} -DNDEBUG")
@@ -25,7 +25,7 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${PLIMKO_WEB_OPTIMIZE} -DNDEBUG")
 # The programs' loops block, as they do everywhere; ASYNCIFY lets the browser
 # run while window::show waits for an animation frame. Only direct calls may
 # unwind (main ... present_frame ... show): no indirect call leads there, and
-# instrumenting every one too makes the demo's wasm 35% larger (455 KB).
+# instrumenting every one too makes the wasm much larger (docs/performance.md).
 set(PLIMKO_ASYNCIFY_INDIRECT OFF CACHE BOOL
   "Let indirect calls unwind too (only for measuring what confining ASYNCIFY saves)")
 set(PLIMKO_WEB_LINK_OPTIONS

@@ -12,13 +12,43 @@
 // picture on the screen and reports input:
 //
 //   plimko::platform        the window layer over SDL2: a full-screen or an
-//                           ordinary window on X11, Wayland or Windows
+//                           ordinary window on X11, Wayland or Windows; in a
+//                           browser build (emscripten), the window layer over
+//                           the page's <canvas id="picture"> instead
 //   plimko::platform_null   no window at all: every open succeeds, nothing is
 //                           shown, no input arrives (tests, benchmarks,
 //                           headless tools)
 //
-// Both libraries offer exactly the operations below and behave the same except
-// for what reaches a screen.
+// Every library offers exactly the operations below and behaves the same
+// except for what reaches a screen, and for these differences by platform:
+//
+//                 Desktop (X11,        Windows              Browser
+//                 Wayland)
+//   Full screen   borderless window    the same, made full  the page's canvas;
+//                 at the desktop's     screen before it is  the first click
+//                 own mode             first shown          asks for full screen
+//   The mouse     taken by the first   the same             the first click on
+//                 poll_mouse while                          the picture takes
+//                 active                                    it (pointer lock)
+//                                                           and is not the
+//                                                           program's; Escape
+//                                                           gives it back
+//   Keys          every key            the two Windows      F1 to F12 stay the
+//                                      keys are kept from   browser's (never
+//                                      the system while     held); the others
+//                                      active               do not scroll the
+//                                                           page
+//   Presenting    a renderer that      Direct3D, where it   each animation
+//                 waits for the        waits for the        frame
+//                 retrace, else a      retrace, else a
+//                 clock                clock
+//   Active        focused and not      the same             the page visible
+//                 minimised                                 and focused
+//   Ctrl+Z        hides the window,    none (no SIGTSTP)    none
+//                 stops
+//
+// Pacing to the display's refresh rate follows one rule everywhere
+// (present_frame, step 5).
 //
 // Where the project's sources are: docs/layout.md in the plimko project.
 // Each group of declarations below names the files that implement it.
@@ -336,12 +366,14 @@ const char* display_error();
 //      after the same wait, until a later call manages.
 //   4. Shows the picture, sending the window only the rows that changed
 //      since the last picture shown (all of them after a loss or a new size).
-//   5. Holds the frame to the display, then returns 1: where a renderer's
-//      presents wait for the retrace, by them; elsewhere by sleeping out the
-//      frame period. On displays faster than about 80 Hz a frame stays up for
-//      n retraces, n bringing the loop nearest 60 Hz (2 at 120 and 144 Hz, 3
-//      at 165 Hz, 4 at 240 Hz), since programs count their animation in
-//      frames.
+//   5. Holds the frame to the display, then returns 1: where presents wait
+//      for the retrace, by them; elsewhere by sleeping out the frame period.
+//      Programs count their animation in frames, so each frame stays up for
+//      n retraces, n being the whole number (at least 1) that brings the
+//      refresh rate divided by n closest to 60 Hz, ties going to the faster
+//      rate; an unknown rate counts as n = 1. So n is 1 up to 80 Hz, 2 at
+//      120 and 144 Hz, 3 at 165 Hz, 4 at 240 Hz, and on any display of 48 Hz
+//      or more the loop runs at 40 to 80 frames a second.
 // A broken connection to the display server ends the process with one line
 // on stderr and status 1.
 int present_frame();
