@@ -66,7 +66,8 @@ if cmake "${no_sdl[@]}" -B "$scratch/no_sdl" >"$scratch/no_sdl.out" 2>&1 ||
   fail "find_package(plimko) without SDL2: $(cat "$scratch/no_sdl.out")"
 fi
 
-# pkg-config, static linking: the dependencies come from Requires.private.
+# pkg-config as people type it, without --static: the libraries are static,
+# so the plain --libs must bring their dependencies too.
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 pc_libdir=$(pkg-config --variable=libdir plimko-null)
 [[ $(realpath "$pc_libdir") == "$(realpath "$prefix/$libdir")" ]] ||
@@ -75,7 +76,7 @@ pc_libdir=$(pkg-config --variable=libdir plimko-null)
 "$cxx" -std=c++20 -Wall -Wextra -Werror $extra_flags $(pkg-config --cflags plimko-null) \
   -c "$here/main.cpp" -o "$scratch/main.o"
 # shellcheck disable=SC2046,SC2086
-"$cxx" $extra_flags "$scratch/main.o" $(pkg-config --libs --static plimko-null) -o "$scratch/pc_null"
+"$cxx" $extra_flags "$scratch/main.o" $(pkg-config --libs plimko-null) -o "$scratch/pc_null"
 # shellcheck disable=SC2046,SC2086
-"$cxx" $extra_flags "$scratch/main.o" $(pkg-config --libs --static plimko) -o "$scratch/pc_sdl"
+"$cxx" $extra_flags "$scratch/main.o" $(pkg-config --libs plimko) -o "$scratch/pc_sdl"
 "$scratch/pc_null" "$scratch/run" || fail "the pkg-config build failed its run"
