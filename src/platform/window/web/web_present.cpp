@@ -60,12 +60,9 @@ EM_JS(void, web_put_rows, (const uint32_t* rgba, int width, int height, int firs
   canvas.getContext("2d").putImageData(image, 0, 0, 0, first, width, count);
 });
 
-// The page's count of pictures shown (web/index.html: window.plimkoPage).
-EM_JS(void, web_count_picture, (), {
-  const page = window.plimkoPage;
-  if (!page) return;
-  page.pictures += 1;
-  if (page.firstPictureAt == null) page.firstPictureAt = performance.now();
+// Tells the page that a picture is on the canvas (Module.onPicture).
+EM_JS(void, web_tell_picture, (), {
+  if (Module.onPicture) Module.onPicture();
 });
 
 // A canvas of another size, black, when the picture changed size unasked.
@@ -168,7 +165,7 @@ void show(const Surface& picture, std::span<const RowRun> changed) {
   // in between do.
   if (top < bottom)
     web::web_put_rows(g_state.rgba.data(), picture.width, picture.height, top, bottom - top);
-  web::web_count_picture();
+  web::web_tell_picture();
 }
 
 std::chrono::microseconds refresh_period() {
