@@ -86,7 +86,7 @@ async function runProgram({ factory, canvas, files, args, onEnd, onPictureSize, 
   for (const { name, bytes } of files) module.FS.writeFile(name, bytes);
   plimkoPage.state = "running";
   try {
-    module.startMain(args);  // src/platform/window/web/web_main.js
+    module.startMain(args);  // src/platform/window/web/web_page.js
   } catch (error) {
     // exit() before the first wait throws ExitStatus, after onExit.
     if (!(error && error.name === "ExitStatus")) end(-1, String(error));

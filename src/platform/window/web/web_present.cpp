@@ -50,12 +50,12 @@ EM_ASYNC_JS(double, web_next_animation_frame, (int timeout_ms), {
 // once and kept while the picture stays where it is: a new one each frame
 // is garbage for the browser to collect.
 EM_JS(void, web_put_rows, (const uint32_t* rgba, int width, int height, int first, int count), {
-  const canvas = Module.canvas || document.getElementById("picture");
-  let image = Module.plimkoImage;
+  const canvas = webLayer.canvas;
+  let image = webLayer.image;
   if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba ||
       image.width !== width || image.height !== height) {
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    image = Module.plimkoImage = new ImageData(bytes, width, height);
+    image = webLayer.image = new ImageData(bytes, width, height);
   }
   canvas.getContext("2d").putImageData(image, 0, 0, 0, first, width, count);
 });
@@ -67,7 +67,7 @@ EM_JS(void, web_tell_picture, (), {
 
 // A canvas of another size, black, when the picture changed size unasked.
 EM_JS(void, web_size_canvas, (int width, int height), {
-  const canvas = Module.canvas || document.getElementById("picture");
+  const canvas = webLayer.canvas;
   canvas.width = width;
   canvas.height = height;
   if (Module.onPictureSize) Module.onPictureSize(width, height);
