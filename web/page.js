@@ -1,6 +1,8 @@
 // What both pages share: the facts the browser tests read, the picture's
 // scaling, and running one of the programs (a fresh module instance each
-// time; each program is built with MODULARIZE, cmake/web.cmake).
+// time; each program is built with MODULARIZE, cmake/web.cmake). The names
+// a page and the programs' window layer share are listed in
+// src/platform/window/web/web_page.js.
 //
 // window.plimkoPage, read by the tests (tests/web/):
 //   state           "loading" until main is called, "running", then "ended"

@@ -7,7 +7,8 @@
 //   web_present.cpp  waiting for the browser's animation frames, the
 //                    refresh rate they show, putting rows on the canvas
 //   web_input.cpp    keys, the mouse, and taking the pointer with a click
-//   web_page.js      the layer's own JavaScript state, Module.startMain
+//   web_page.js      every name the page and the layer share, the layer's
+//                    own JavaScript state, Module.startMain
 // JavaScript lives beside the C++ that calls it (EM_JS); the program's
 // thread waits with ASYNCIFY, so the browser runs while it does.
 #pragma once
