@@ -40,20 +40,20 @@ set(PLIMKO_WEB_LINK_OPTIONS
   -sMODULARIZE=1
   -sINVOKE_RUN=0
   -sFORCE_FILESYSTEM=1
-  -sEXPORTED_RUNTIME_METHODS=FS,callMain)
+  -sEXPORTED_RUNTIME_METHODS=FS)
 if(NOT PLIMKO_ASYNCIFY_INDIRECT)
   list(APPEND PLIMKO_WEB_LINK_OPTIONS -sASYNCIFY_IGNORE_INDIRECT=1)
 endif()
 
 # Called once both programs exist.
 function(plimko_web_site)
-  # Module.startMain, which the pages call to run main.
-  set(start_main ${CMAKE_SOURCE_DIR}/src/platform/window/web/web_main.js)
+  # What the pages and the web layer share, and Module.startMain.
+  set(page_js ${CMAKE_SOURCE_DIR}/src/platform/window/web/web_page.js)
   target_link_options(plimko PRIVATE ${PLIMKO_WEB_LINK_OPTIONS} -sEXPORT_NAME=createPlimko
-    --post-js ${start_main})
+    --post-js ${page_js})
   target_link_options(plimko-sheet PRIVATE ${PLIMKO_WEB_LINK_OPTIONS}
-    -sEXPORT_NAME=createPlimkoSheet --post-js ${start_main})
-  set_property(TARGET plimko plimko-sheet APPEND PROPERTY LINK_DEPENDS ${start_main})
+    -sEXPORT_NAME=createPlimkoSheet --post-js ${page_js})
+  set_property(TARGET plimko plimko-sheet APPEND PROPERTY LINK_DEPENDS ${page_js})
   set(site ${CMAKE_BINARY_DIR}/site)
   file(GLOB pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
   set(copied)

@@ -1,6 +1,8 @@
 // What both pages share: the facts the browser tests read, the picture's
 // scaling, and running one of the programs (a fresh module instance each
-// time; each program is built with MODULARIZE, cmake/web.cmake).
+// time; each program is built with MODULARIZE, cmake/web.cmake). The names
+// a page and the programs' window layer share are listed in
+// src/platform/window/web/web_page.js.
 //
 // window.plimkoPage, read by the tests (tests/web/):
 //   state           "loading" until main is called, "running", then "ended"
@@ -8,8 +10,9 @@
 //                   no WebAssembly, a program that would not load)
 //   frames          animation frames since the page loaded, counted by the
 //                   page's own requestAnimationFrame loop
-//   pictures        pictures the window layer put on the canvas, since the
-//                   page loaded (src/platform/window/web/web_present.cpp)
+//   pictures        pictures the program put on the canvas since the page
+//                   loaded, counted as the window layer tells of each
+//                   (Module.onPicture)
 //   firstPictureAt  performance.now() of the first of them, or null
 //   pointerLocked   whether the canvas holds the pointer
 "use strict";
@@ -26,6 +29,12 @@ requestAnimationFrame(function countFrame() {
   plimkoPage.frames += 1;
   requestAnimationFrame(countFrame);
 });
+
+// Module.onPicture: the window layer has put a picture on the canvas.
+function countPicture() {
+  plimkoPage.pictures += 1;
+  if (plimkoPage.firstPictureAt === null) plimkoPage.firstPictureAt = performance.now();
+}
 
 document.addEventListener("pointerlockchange", () => {
   plimkoPage.pointerLocked = document.pointerLockElement != null;
@@ -51,7 +60,7 @@ function haveWebAssembly() {
 // with `args`. Resolves with the module once main has started;
 // `onEnd(status, why)` is called once when the program has ended (status 0
 // for an ordinary end); `onPictureSize(width, height)` whenever the window
-// layer gives the canvas a size.
+// layer gives the canvas a size. plimkoPage follows the program meanwhile.
 async function runProgram({ factory, canvas, files, args, onEnd, onPictureSize, printErr }) {
   let ended = false;
   const end = (status, why) => {
@@ -67,6 +76,7 @@ async function runProgram({ factory, canvas, files, args, onEnd, onPictureSize, 
     module = await factory({
       canvas,
       onPictureSize,
+      onPicture: countPicture,
       onExit: (status) => end(status, ""),
       onAbort: (what) => end(-1, String(what)),
       printErr: printErr || ((line) => console.error(line)),
@@ -78,7 +88,7 @@ async function runProgram({ factory, canvas, files, args, onEnd, onPictureSize, 
   for (const { name, bytes } of files) module.FS.writeFile(name, bytes);
   plimkoPage.state = "running";
   try {
-    module.startMain(args);  // src/platform/window/web/web_main.js
+    module.startMain(args);  // src/platform/window/web/web_page.js
   } catch (error) {
     // exit() before the first wait throws ExitStatus, after onExit.
     if (!(error && error.name === "ExitStatus")) end(-1, String(error));

@@ -228,7 +228,9 @@ describe('the demo page', () => {
     const page = await demoPage();
     await page.hide();
     await page.waitFor('document.hidden', 'the page hidden', 5000);
-    await sleep(200);
+    // A picture that was waiting for a frame as the page hid is still put
+    // once the wait gives up (250 ms, web_present.cpp).
+    await sleep(500);
     const hidden = await pageState(page);
     await sleep(1000);
     assert.equal((await pageState(page)).pictures, hidden.pictures, 'pictures while hidden');

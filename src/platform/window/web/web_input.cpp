@@ -23,7 +23,7 @@ namespace {
 // full-screen display (asking for that uses up the click, so it comes
 // second); either may be refused, and nothing changes.
 EM_JS(void, web_take_pointer, (int full_screen), {
-  const canvas = Module.canvas || document.getElementById("picture");
+  const canvas = webLayer.canvas;
   const page = document.documentElement;
   if (canvas && canvas.requestPointerLock) {
     const asked = canvas.requestPointerLock();
@@ -37,7 +37,7 @@ EM_JS(void, web_take_pointer, (int full_screen), {
 
 // Device pixels per picture pixel, as the page scaled the canvas.
 EM_JS(int, web_canvas_scale, (), {
-  const canvas = Module.canvas || document.getElementById("picture");
+  const canvas = webLayer.canvas;
   if (!canvas || !canvas.width) return 1;
   const shown = canvas.getBoundingClientRect().width * (window.devicePixelRatio || 1);
   return Math.max(1, Math.round(shown / canvas.width));

@@ -50,27 +50,24 @@ EM_ASYNC_JS(double, web_next_animation_frame, (int timeout_ms), {
 // once and kept while the picture stays where it is: a new one each frame
 // is garbage for the browser to collect.
 EM_JS(void, web_put_rows, (const uint32_t* rgba, int width, int height, int first, int count), {
-  const canvas = Module.canvas || document.getElementById("picture");
-  let image = Module.plimkoImage;
+  const canvas = webLayer.canvas;
+  let image = webLayer.image;
   if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba ||
       image.width !== width || image.height !== height) {
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    image = Module.plimkoImage = new ImageData(bytes, width, height);
+    image = webLayer.image = new ImageData(bytes, width, height);
   }
   canvas.getContext("2d").putImageData(image, 0, 0, 0, first, width, count);
 });
 
-// The page's count of pictures shown (web/index.html: window.plimkoPage).
-EM_JS(void, web_count_picture, (), {
-  const page = window.plimkoPage;
-  if (!page) return;
-  page.pictures += 1;
-  if (page.firstPictureAt == null) page.firstPictureAt = performance.now();
+// Tells the page that a picture is on the canvas (Module.onPicture).
+EM_JS(void, web_tell_picture, (), {
+  if (Module.onPicture) Module.onPicture();
 });
 
 // A canvas of another size, black, when the picture changed size unasked.
 EM_JS(void, web_size_canvas, (int width, int height), {
-  const canvas = Module.canvas || document.getElementById("picture");
+  const canvas = webLayer.canvas;
   canvas.width = width;
   canvas.height = height;
   if (Module.onPictureSize) Module.onPictureSize(width, height);
@@ -168,7 +165,7 @@ void show(const Surface& picture, std::span<const RowRun> changed) {
   // in between do.
   if (top < bottom)
     web::web_put_rows(g_state.rgba.data(), picture.width, picture.height, top, bottom - top);
-  web::web_count_picture();
+  web::web_tell_picture();
 }
 
 std::chrono::microseconds refresh_period() {

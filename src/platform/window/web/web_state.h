@@ -1,12 +1,14 @@
 // The browser window layer's state, in one record, and what its files offer
-// each other. The "window" is the page's <canvas id="picture">; the page
-// (web/) scales it and shows what the program's end leaves. One file per
-// facility:
+// each other. The "window" is a canvas on the page (web/), found once at
+// start; the page scales it and shows what the program's end leaves. One
+// file per facility:
 //   web_window.cpp   the canvas and its lifetime, focus and visibility,
 //                    close requests from the page
 //   web_present.cpp  waiting for the browser's animation frames, the
 //                    refresh rate they show, putting rows on the canvas
 //   web_input.cpp    keys, the mouse, and taking the pointer with a click
+//   web_page.js      every name the page and the layer share, the layer's
+//                    own JavaScript state, Module.startMain
 // JavaScript lives beside the C++ that calls it (EM_JS); the program's
 // thread waits with ASYNCIFY, so the browser runs while it does.
 #pragma once
@@ -57,9 +59,9 @@ struct State {
 
 extern State g_state;
 
-// web_window.cpp: "#picture", for html5.h; the JavaScript side finds the
-// same canvas as Module.canvas or by id.
-inline constexpr const char* kCanvas = "#picture";
+// web_window.cpp: html5.h's name for the canvas the layer found at start,
+// which is no selector: a page's other elements cannot answer to it.
+inline constexpr const char* kCanvas = "!plimko-canvas";
 
 // web_present.cpp
 // Waits for the next animation frame, at most `timeout_ms` (a hidden page

@@ -24,8 +24,16 @@ namespace {
 constexpr long long kLongestWaitMs = 1000;
 
 // clang-format off
-EM_JS(int, web_canvas_exists, (), {
-  return (Module.canvas || document.getElementById("picture")) ? 1 : 0;
+// Finds the canvas, once, at start: the page's Module.canvas, else its
+// #picture. The EM_JS bodies take it from webLayer (web_page.js), html5.h
+// by `target` (kCanvas) among its special targets, which the listeners'
+// registrations link in. 0 when there is no canvas.
+EM_JS(int, web_find_canvas, (const char* target), {
+  const canvas = Module.canvas || document.getElementById("picture");
+  if (!canvas || typeof canvas.getContext !== "function") return 0;
+  webLayer.canvas = canvas;
+  specialHTMLTargets[UTF8ToString(target)] = canvas;
+  return 1;
 });
 
 EM_JS(int, web_page_has_focus, (), {
@@ -38,7 +46,7 @@ EM_JS(int, web_page_hidden, (), {
 
 // A canvas of the picture's size, black; the page scales it (onPictureSize).
 EM_JS(void, web_show_canvas, (int width, int height, const char* title), {
-  const canvas = Module.canvas || document.getElementById("picture");
+  const canvas = webLayer.canvas;
   canvas.width = width;
   canvas.height = height;
   const context = canvas.getContext("2d");
@@ -52,7 +60,7 @@ EM_JS(void, web_show_canvas, (int width, int height, const char* title), {
 
 // Hides the canvas and gives back what the program took.
 EM_JS(void, web_hide_canvas, (), {
-  const canvas = Module.canvas || document.getElementById("picture");
+  const canvas = webLayer.canvas;
   if (canvas) canvas.hidden = true;
   if (document.pointerLockElement === canvas) document.exitPointerLock();
   if (document.fullscreenElement && document.exitFullscreen) {
@@ -105,7 +113,7 @@ using web::g_state;
 
 bool start(std::string* error) {
   if (g_state.started) return true;
-  if (!web::web_canvas_exists()) {
+  if (!web::web_find_canvas(web::kCanvas)) {
     *error = "no display (the page has no <canvas id=\"picture\">)";
     return false;
   }
