@@ -286,7 +286,7 @@ void release_images();
 //   src/platform/core/display/display.cpp    open, present, close requests
 //   src/platform/core/display/back_buffer.cpp the picture
 //   src/platform/core/display/pacing.cpp      when present_frame sleeps
-//   src/platform/window/shared/placement.cpp  scaling the picture to the window
+//   src/platform/window/sdl/sdl_placement.cpp scaling the picture to the window
 //   src/platform/window/sdl/, window/null/    the window layers beneath
 // =============================================================================
 

@@ -27,7 +27,7 @@ src/platform/window/sdl/sdl_input.cpp|#include "core/core_state.h"
 src/platform/window/sdl/sdl_present.cpp|#include "core/display/changed_rows.h"
 src/platform/window/null/null_window.cpp|#include "plimko/platform.h"
 src/platform/window/null/null_window.cpp|#include "window/sdl/sdl_state.h"
-src/platform/window/shared/placement.cpp|#include "window/null/null_window.h"
+src/platform/window/shared/retraces.cpp|#include "window/null/null_window.h"
 src/platform/core/display/display.cpp|#include "window/shared/placement.h"
 src/platform/core/input/input.cpp|#include "window/sdl/sdl_state.h"
 src/platform/core/display/display.cpp|#include <SDL.h>

@@ -4,8 +4,8 @@
 // (sdl_renderer_present.cpp).
 #include <SDL.h>
 
+#include "window/sdl/sdl_present_path.h"
 #include "window/sdl/sdl_state.h"
-#include "window/shared/present_path.h"
 #include "window/window.h"
 
 namespace plimko::window {

@@ -25,10 +25,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "window/sdl/sdl_placement.h"
+#include "window/sdl/sdl_present_path.h"
+#include "window/sdl/sdl_windows_keys.h"
 #include "window/shared/motion.h"
-#include "window/shared/placement.h"
-#include "window/shared/present_path.h"
-#include "window/shared/windows_keys.h"
 #include "window/window.h"
 
 struct _XDisplay;
@@ -65,7 +65,7 @@ struct State {
   // Full screen still to be asked for, once the first picture is up.
   bool full_screen_pending = false;
   // How long a frame stays up: `retraces` of the display's refresh period
-  // (more than one on fast displays, window/shared/present_path.h).
+  // (more than one on fast displays, window/shared/retraces.h).
   std::chrono::microseconds period{16667};
   int retraces = 1;
   int desktop_width = 0, desktop_height = 0;  // what a full-screen window was fitted to

@@ -9,8 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "window/sdl/sdl_present_path.h"
 #include "window/sdl/sdl_state.h"
-#include "window/shared/present_path.h"
+#include "window/shared/retraces.h"
 #include "window/window.h"
 
 namespace plimko::window {
@@ -140,8 +141,8 @@ bool open(const OpenRequest& request, std::string* error) {
     *error = "the window system has not been started";
     return false;
   }
-  const PresentOverride forced = parse_present_override(std::getenv("PLIMKO_PRESENT"));
-  if (forced == PresentOverride::kInvalid) {
+  const sdl::PresentOverride forced = sdl::parse_present_override(std::getenv("PLIMKO_PRESENT"));
+  if (forced == sdl::PresentOverride::kInvalid) {
     *error = "PLIMKO_PRESENT must be \"surface\" or \"renderer\"";
     return false;
   }

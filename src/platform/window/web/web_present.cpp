@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "window/shared/present_path.h"
+#include "window/shared/retraces.h"
 #include "window/web/web_state.h"
 #include "window/window.h"
 
