@@ -476,7 +476,7 @@ std::string number_text(int32_t value);
 // open_display or open_window, which moves a mouse position outside the new
 // picture onto its last column or row.
 //   src/platform/core/input/input.cpp        the polls and readers
-//   src/platform/window/shared/scancodes.cpp keys to PC scan codes
+//   src/platform/window/shared/key_table.cpp keys to PC scan codes
 // =============================================================================
 
 // Reads the mouse. 0, changing nothing, while the display is not active (or

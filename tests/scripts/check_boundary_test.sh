@@ -34,7 +34,7 @@ src/platform/core/display/display.cpp|#include <SDL.h>
 src/platform/window/web/web_input.cpp|#include "window/sdl/sdl_state.h"
 src/platform/window/web/web_present.cpp|#include "core/display/pacing.h"
 src/platform/window/shared/motion.cpp|#include "window/web/web_state.h"
-src/platform/window/shared/web_keys.cpp|#include <emscripten/html5.h>
+src/platform/window/shared/key_table.cpp|#include <emscripten/html5.h>
 src/platform/window/sdl/sdl_window.cpp|#include <emscripten/emscripten.h>
 src/platform/core/display/display.cpp|#include <emscripten.h>
 src/app/demo.cpp|#include "core/core_state.h"
