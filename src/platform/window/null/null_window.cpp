@@ -1,5 +1,7 @@
 #include "window/null/null_window.h"
 
+#include <optional>
+
 namespace plimko::window {
 
 namespace null {
@@ -30,15 +32,17 @@ bool start(std::string* error) {
   return true;
 }
 
-bool open(const OpenRequest& request, std::string* error) {
+std::optional<Opened> open(const OpenRequest& request, std::string* error) {
   if (!g_null_window.started || !g_null_window.can_open) {
     *error = "no display (the null window layer was told so)";
-    return false;
+    return std::nullopt;
   }
   g_null_window.open = true;
   g_null_window.opened = request;
   g_null_window.opened.title = "";
-  return true;
+  // Nothing is displayed: no refresh period, so no pacing; and show()
+  // returns at once.
+  return Opened{std::chrono::microseconds::zero(), false};
 }
 
 void close() {
@@ -48,10 +52,7 @@ void close() {
 }
 
 Events handle_events() {
-  Events found;
-  found.close_requested = g_null_window.close_requested;
-  g_null_window.close_requested = false;
-  return found;
+  return Events{take(&g_null_window.close_requested)};
 }
 
 bool active() {
@@ -72,9 +73,7 @@ bool wants_changed_rows() {
 }
 
 bool needs_whole_picture() {
-  const bool lost = g_null_window.lost_picture;
-  g_null_window.lost_picture = false;
-  return lost;
+  return take(&g_null_window.lost_picture);
 }
 
 void show(const Surface& picture, std::span<const RowRun> changed) {
@@ -83,14 +82,8 @@ void show(const Surface& picture, std::span<const RowRun> changed) {
   if (g_null_window.on_show) g_null_window.on_show(picture);
 }
 
-std::chrono::microseconds refresh_period() {
-  return std::chrono::microseconds::zero();  // nothing is displayed: no pacing
-}
-
 MouseReport take_mouse_input() {
-  const MouseReport report = g_null_window.mouse;
-  g_null_window.mouse = MouseReport{};
-  return report;
+  return take(&g_null_window.mouse);
 }
 
 void grab_mouse(bool take) {
@@ -107,11 +100,6 @@ void wait_for_events(std::chrono::microseconds at_most) {
   // No events ever arrive here: the request is recorded, nothing waits.
   ++g_null_window.waits;
   g_null_window.last_wait = at_most;
-}
-
-bool presents_wait_for_retrace() {
-  // show() returns at once; and with no refresh period nothing is paced.
-  return false;
 }
 
 }  // namespace plimko::window

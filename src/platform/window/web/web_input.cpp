@@ -156,9 +156,7 @@ void forget_keys() {
 using web::g_state;
 
 MouseReport take_mouse_input() {
-  const MouseReport report = g_state.mouse;
-  g_state.mouse = MouseReport{};
-  return report;
+  return take(&g_state.mouse);
 }
 
 void grab_mouse(bool take) {

@@ -137,9 +137,7 @@ bool wants_changed_rows() {
 }
 
 bool needs_whole_picture() {
-  const bool lost = g_state.picture_lost;
-  g_state.picture_lost = false;
-  return lost;
+  return take(&g_state.picture_lost);
 }
 
 void show(const Surface& picture, std::span<const RowRun> changed) {
@@ -169,14 +167,6 @@ void show(const Surface& picture, std::span<const RowRun> changed) {
   if (top < bottom)
     web::web_put_rows(g_state.rgba.data(), picture.width, picture.height, top, bottom - top);
   web::web_count_picture();
-}
-
-std::chrono::microseconds refresh_period() {
-  return g_state.period;
-}
-
-bool presents_wait_for_retrace() {
-  return true;  // show() waits for the browser's animation frame
 }
 
 }  // namespace plimko::window
