@@ -1,6 +1,11 @@
+// The null layer's lifetime: its record, and starting, opening and closing
+// as the record allows. No events ever arrive; a close request is whatever
+// the record holds.
 #include "window/null/null_window.h"
 
 #include <optional>
+
+#include "window/window.h"
 
 namespace plimko::window {
 
@@ -62,38 +67,6 @@ bool active() {
 bool showing() {
   // The null window is never minimised: an ordinary one always shows.
   return g_null_window.open && (g_null_window.active || !g_null_window.opened.full_screen);
-}
-
-bool restore_if_lost() {
-  return g_null_window.restorable;
-}
-
-bool wants_changed_rows() {
-  return g_null_window.wants_changed_rows;
-}
-
-bool needs_whole_picture() {
-  return take(&g_null_window.lost_picture);
-}
-
-void show(const Surface& picture, std::span<const RowRun> changed) {
-  ++g_null_window.presents;
-  g_null_window.changed.assign(changed.begin(), changed.end());
-  if (g_null_window.on_show) g_null_window.on_show(picture);
-}
-
-MouseReport take_mouse_input() {
-  return take(&g_null_window.mouse);
-}
-
-void grab_mouse(bool take) {
-  g_null_window.mouse_grabbed = take;
-}
-
-bool read_keys(std::array<bool, 256>* down) {
-  if (!g_null_window.keys_readable) return false;
-  *down = g_null_window.keys;
-  return true;
 }
 
 void wait_for_events(std::chrono::microseconds at_most) {
