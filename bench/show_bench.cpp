@@ -12,7 +12,7 @@
 #include "core/core_state.h"
 #include "core/display/changed_rows.h"
 #include "demo_state.h"
-#include "window/shared/placement.h"
+#include "window/sdl/sdl_placement.h"
 
 namespace plimko::bench {
 namespace {
@@ -21,7 +21,7 @@ constexpr int kWindowWidth = 1280, kWindowHeight = 1024;
 
 struct WindowMemory {
   std::vector<uint32_t> memory = std::vector<uint32_t>(size_t{kWindowWidth} * kWindowHeight);
-  window::WindowPixels pixels() {
+  window::sdl::WindowPixels pixels() {
     return {memory.data(), kWindowWidth, kWindowHeight, kWindowWidth * 4};
   }
 };
@@ -43,10 +43,10 @@ void BM_scale_ours(benchmark::State& state) {
     return;
   }
   WindowMemory window;
-  const window::Placement at =
-      window::place_picture(picture.width, picture.height, kWindowWidth, kWindowHeight);
+  const window::sdl::Placement at =
+      window::sdl::place_picture(picture.width, picture.height, kWindowWidth, kWindowHeight);
   for (auto _ : state) {
-    window::scale_rows(picture, 0, picture.height, window.pixels(), at);
+    window::sdl::scale_rows(picture, 0, picture.height, window.pixels(), at);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kScaledBytes);
@@ -103,8 +103,8 @@ void BM_demo_frame(benchmark::State& state) {
     return;
   }
   WindowMemory window;
-  const window::Placement at =
-      window::place_picture(frames[0].width, frames[0].height, kWindowWidth, kWindowHeight);
+  const window::sdl::Placement at =
+      window::sdl::place_picture(frames[0].width, frames[0].height, kWindowWidth, kWindowHeight);
   Surface shown;
   std::vector<window::RowRun> runs;
   int which = 0, rows = 0;
@@ -113,7 +113,7 @@ void BM_demo_frame(benchmark::State& state) {
     which ^= 1;
     core::changed_rows(picture, &shown, core::kMergeGap, &runs);
     for (const window::RowRun& run : runs)
-      window::scale_rows(picture, run.first, run.end, window.pixels(), at);
+      window::sdl::scale_rows(picture, run.first, run.end, window.pixels(), at);
     benchmark::ClobberMemory();
   }
   for (const window::RowRun& run : runs) rows += run.end - run.first;

@@ -316,7 +316,7 @@ void release_images();
 //   src/platform/core/display/display.cpp    open, present, close requests
 //   src/platform/core/display/back_buffer.cpp the picture
 //   src/platform/core/display/pacing.cpp      when present_frame sleeps
-//   src/platform/window/shared/placement.cpp  scaling the picture to the window
+//   src/platform/window/sdl/sdl_placement.cpp scaling the picture to the window
 //   src/platform/window/sdl/, window/null/    the window layers beneath
 // =============================================================================
 
@@ -508,7 +508,7 @@ std::string number_text(int32_t value);
 // open_display or open_window, which moves a mouse position outside the new
 // picture onto its last column or row.
 //   src/platform/core/input/input.cpp        the polls and readers
-//   src/platform/window/shared/scancodes.cpp keys to PC scan codes
+//   src/platform/window/shared/key_table.cpp keys to PC scan codes
 // =============================================================================
 
 // Reads the mouse. 0, changing nothing, while the display is not active (or

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/check-boundary passes on the tree as it is and fails on each kind
-# of crossing, put into a copy of the sources one at a time.
+# of crossing, put into a copy of the sources one at a time (a new file in
+# window/shared/ that no two layers include is one).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 check=$here/scripts/check-boundary
@@ -27,17 +28,25 @@ src/platform/window/sdl/sdl_input.cpp|#include "core/core_state.h"
 src/platform/window/sdl/sdl_present.cpp|#include "core/display/changed_rows.h"
 src/platform/window/null/null_window.cpp|#include "plimko/platform.h"
 src/platform/window/null/null_window.cpp|#include "window/sdl/sdl_state.h"
-src/platform/window/shared/placement.cpp|#include "window/null/null_window.h"
+src/platform/window/shared/retraces.cpp|#include "window/null/null_window.h"
 src/platform/core/display/display.cpp|#include "window/shared/placement.h"
 src/platform/core/input/input.cpp|#include "window/sdl/sdl_state.h"
 src/platform/core/display/display.cpp|#include <SDL.h>
 src/platform/window/web/web_input.cpp|#include "window/sdl/sdl_state.h"
 src/platform/window/web/web_present.cpp|#include "core/display/pacing.h"
 src/platform/window/shared/motion.cpp|#include "window/web/web_state.h"
-src/platform/window/shared/web_keys.cpp|#include <emscripten/html5.h>
+src/platform/window/shared/key_table.cpp|#include <emscripten/html5.h>
 src/platform/window/sdl/sdl_window.cpp|#include <emscripten/emscripten.h>
 src/platform/core/display/display.cpp|#include <emscripten.h>
 src/app/demo.cpp|#include "core/core_state.h"
+src/platform/window/sdl/sdl_present_path.cpp|#include "core/display/pacing.h"
+src/platform/window/sdl/sdl_placement.h|#include <emscripten/html5.h>
+src/platform/window/sdl/sdl_windows_keys.h|#include "window/null/null_window.h"
+src/platform/window/shared/retraces.cpp|#include "window/web/web_state.h"
+src/platform/window/shared/key_table.h|#include <SDL.h>
+src/platform/window/web/web_present.cpp|#include "window/sdl/sdl_present_path.h"
+src/platform/window/web/web_window.cpp|#include <SDL.h>
+src/platform/window/shared/one_layer_only.h|#pragma once
 CASES
 [ "$failures" -eq 0 ] && echo "every crossing caught"
 exit "$failures"

@@ -2,8 +2,9 @@
 // core, and nothing else. Calls go one way: the core decides and asks, a
 // window layer converts what it is handed and sends it, and answers with
 // data. A window layer never reads or writes the core's state; it includes
-// this header, its own files, window/shared/ (pure helpers for layers) and
-// the pixel-surface type, nothing else of the core (scripts/check-boundary).
+// this header, its own files, window/shared/ (pure helpers two layers or
+// more use) and the pixel-surface type, nothing else of the core
+// (scripts/check-boundary).
 //
 // Exactly one window layer is linked into a program:
 //   window/sdl/   a real window over SDL2 (X11, Wayland, Windows)
@@ -11,6 +12,12 @@
 //   window/null/  no window at all: everything succeeds, nothing is shown,
 //                 input is whatever its record holds, and what it was handed
 //                 is recorded (tests, benchmarks, headless tools)
+//
+// The sections below are the files every layer has, each named for its
+// layer: LAYER_window.cpp the lifetime (starting, opening, events, closing),
+// LAYER_present.cpp presenting, LAYER_input.cpp input; its state is one
+// record in a header of its own. The null layer is the template for a new
+// layer: those files, each function in its place, and nothing else.
 //
 // Every function here is called by the core alone (core/display/display.cpp
 // and core/input/input.cpp), on the program's thread. Per function: what it
@@ -20,12 +27,25 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "core/images/surface.h"
 
 namespace plimko::window {
+
+// Every answer about what happened since the core last asked (mouse input,
+// a lost picture, a close request) is read and cleared in one step: what
+// `held` holds, which is left as new.
+template <typename T>
+T take(T* held) {
+  return std::exchange(*held, T{});
+}
+
+// =============================================================================
+// Lifetime: LAYER_window.cpp
 
 // How the picture goes on the screen.
 struct OpenRequest {
@@ -37,28 +57,15 @@ struct OpenRequest {
   bool full_screen = true;
 };
 
-// Mouse input since the core last asked: motion in picture pixels, summed,
-// and each button's last change. Bounded whatever arrives, so input nobody
-// asks for costs nothing.
-struct MouseReport {
-  static constexpr long long kMotionLimit = 1LL << 40;  // no sum can overflow
-  long long dx = 0, dy = 0;
-  std::array<int, 3> last_change{-1, -1, -1};  // buttons 1..3: -1 none, 0 release, 1 press
-
-  void add_motion(long long x, long long y) {
-    // Each part is clamped first, so the sum cannot overflow either.
-    dx = std::clamp(dx + std::clamp(x, -kMotionLimit, kMotionLimit), -kMotionLimit, kMotionLimit);
-    dy = std::clamp(dy + std::clamp(y, -kMotionLimit, kMotionLimit), -kMotionLimit, kMotionLimit);
-  }
-  void add_button(int button, bool pressed) {
-    if (button >= 1 && button <= 3) last_change[button - 1] = pressed ? 1 : 0;
-  }
-};
-
-// Rows [first, end) of the picture.
-struct RowRun {
-  int first = 0;
-  int end = 0;
+// What a layer knows once its window is open: what the core paces frames by.
+struct Opened {
+  // The display's refresh period, or zero where nothing is displayed and so
+  // nothing needs pacing.
+  std::chrono::microseconds refresh_period{};
+  // Whether show() waits for the display's retrace. When it does not, the
+  // core paces frames by the clock from the first; when it says it does, the
+  // core still checks by timing that it really does.
+  bool presents_wait_for_retrace = false;
 };
 
 // What handling the waiting window events found.
@@ -72,10 +79,10 @@ struct Events {
 bool start(std::string* error);
 
 // Shows the window for a picture of request.width x request.height, cleared
-// to black. False, with the reason in `error`, when it cannot be shown.
-// When: open_display and open_window, after the core has accepted the size
-// and made the picture.
-bool open(const OpenRequest& request, std::string* error);
+// to black, and says what the layer now knows of it. Nothing, with the
+// reason in `error`, when it cannot be shown. When: open_display and
+// open_window, after the core has accepted the size and made the picture.
+std::optional<Opened> open(const OpenRequest& request, std::string* error);
 
 // Destroys the window, gives the pointer back and stops the window system.
 // Safe to call in any state, more than once. When: close_display.
@@ -94,6 +101,21 @@ bool active();
 // active, an ordinary one also behind other windows, as long as it is not
 // minimised. When: present_frame, after handle_events.
 bool showing();
+
+// Returns when a window event is waiting, or after at_most, whichever comes
+// first; the event is left for handle_events. A layer with nothing to wait
+// for returns at once. When: present_frame, when it shows nothing, so that a
+// loop behind other windows sleeps instead of spinning.
+void wait_for_events(std::chrono::microseconds at_most);
+
+// =============================================================================
+// Presenting: LAYER_present.cpp
+
+// Rows [first, end) of the picture.
+struct RowRun {
+  int first = 0;
+  int end = 0;
+};
 
 // Takes the window's pixels again when they were lost (a new size, a reset
 // of the device). False when it cannot, which leaves the display inactive.
@@ -114,13 +136,31 @@ bool needs_whole_picture();
 // Puts the finished picture on the screen: `changed` lists, in order and
 // without overlap, the rows that differ from the picture handed last time
 // (every row, when needs_whole_picture said so or the size changed; none,
-// when nothing changed, or when wants_changed_rows said no). Returns once the display has it; the
-// core decides whether to wait for the next frame. When: present_frame, once a frame.
+// when nothing changed, or when wants_changed_rows said no). Returns once
+// the display has it; the core decides whether to wait for the next frame.
+// When: present_frame, once a frame.
 void show(const Surface& picture, std::span<const RowRun> changed);
 
-// The display's refresh period, or zero where nothing is displayed and so
-// nothing needs pacing. When: open_display and open_window, after open.
-std::chrono::microseconds refresh_period();
+// =============================================================================
+// Input: LAYER_input.cpp
+
+// Mouse input since the core last asked: motion in picture pixels, summed,
+// and each button's last change. Bounded whatever arrives, so input nobody
+// asks for costs nothing.
+struct MouseReport {
+  static constexpr long long kMotionLimit = 1LL << 40;  // no sum can overflow
+  long long dx = 0, dy = 0;
+  std::array<int, 3> last_change{-1, -1, -1};  // buttons 1..3: -1 none, 0 release, 1 press
+
+  void add_motion(long long x, long long y) {
+    // Each part is clamped first, so the sum cannot overflow either.
+    dx = std::clamp(dx + std::clamp(x, -kMotionLimit, kMotionLimit), -kMotionLimit, kMotionLimit);
+    dy = std::clamp(dy + std::clamp(y, -kMotionLimit, kMotionLimit), -kMotionLimit, kMotionLimit);
+  }
+  void add_button(int button, bool pressed) {
+    if (button >= 1 && button <= 3) last_change[button - 1] = pressed ? 1 : 0;
+  }
+};
 
 // The mouse input that arrived since the last call. When: poll_mouse (the
 // input is dropped while the display is inactive).
@@ -134,17 +174,5 @@ void grab_mouse(bool take);
 // Fills down[code] for every key held, in keyboard scan-code numbering; false
 // when the keyboard cannot be read. When: poll_keyboard, while active.
 bool read_keys(std::array<bool, 256>* down);
-
-// Returns when a window event is waiting, or after at_most, whichever comes
-// first; the event is left for handle_events. A layer with nothing to wait
-// for returns at once. When: present_frame, when it shows nothing, so that a
-// loop behind other windows sleeps instead of spinning.
-void wait_for_events(std::chrono::microseconds at_most);
-
-// Whether show() waits for the display's retrace. When it does not, the
-// core paces frames by the clock from the first; when it says it does, the
-// core still checks by timing that it really does. When: open_display and
-// open_window, after open.
-bool presents_wait_for_retrace();
 
 }  // namespace plimko::window

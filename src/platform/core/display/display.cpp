@@ -3,6 +3,7 @@
 #include "core/display/display.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "core/core_state.h"
@@ -29,7 +30,8 @@ int open(int width, int height, int depth, const char* title, bool full_screen) 
     return 0;
   }
   const window::OpenRequest request{width, height, title ? title : "", full_screen};
-  if (!window::open(request, &CORE.display_error)) {
+  const std::optional<window::Opened> opened = window::open(request, &CORE.display_error);
+  if (!opened) {
     close_back_buffer();
     return 0;
   }
@@ -40,8 +42,8 @@ int open(int width, int height, int depth, const char* title, bool full_screen) 
   CORE.close_requested = false;
   CORE.restore_failed = false;
   CORE.pacer = Pacer{};
-  CORE.pacer.period = window::refresh_period();
-  CORE.pacer.presents_wait = window::presents_wait_for_retrace();
+  CORE.pacer.period = opened->refresh_period;
+  CORE.pacer.presents_wait = opened->presents_wait_for_retrace;
   return 1;
 }
 

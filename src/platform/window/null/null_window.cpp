@@ -1,4 +1,11 @@
+// The null layer's lifetime: its record, and starting, opening and closing
+// as the record allows. No events ever arrive; a close request is whatever
+// the record holds.
 #include "window/null/null_window.h"
+
+#include <optional>
+
+#include "window/window.h"
 
 namespace plimko::window {
 
@@ -30,15 +37,17 @@ bool start(std::string* error) {
   return true;
 }
 
-bool open(const OpenRequest& request, std::string* error) {
+std::optional<Opened> open(const OpenRequest& request, std::string* error) {
   if (!g_null_window.started || !g_null_window.can_open) {
     *error = "no display (the null window layer was told so)";
-    return false;
+    return std::nullopt;
   }
   g_null_window.open = true;
   g_null_window.opened = request;
   g_null_window.opened.title = "";
-  return true;
+  // Nothing is displayed: no refresh period, so no pacing; and show()
+  // returns at once.
+  return Opened{std::chrono::microseconds::zero(), false};
 }
 
 void close() {
@@ -48,10 +57,7 @@ void close() {
 }
 
 Events handle_events() {
-  Events found;
-  found.close_requested = g_null_window.close_requested;
-  g_null_window.close_requested = false;
-  return found;
+  return Events{take(&g_null_window.close_requested)};
 }
 
 bool active() {
@@ -63,55 +69,10 @@ bool showing() {
   return g_null_window.open && (g_null_window.active || !g_null_window.opened.full_screen);
 }
 
-bool restore_if_lost() {
-  return g_null_window.restorable;
-}
-
-bool wants_changed_rows() {
-  return g_null_window.wants_changed_rows;
-}
-
-bool needs_whole_picture() {
-  const bool lost = g_null_window.lost_picture;
-  g_null_window.lost_picture = false;
-  return lost;
-}
-
-void show(const Surface& picture, std::span<const RowRun> changed) {
-  ++g_null_window.presents;
-  g_null_window.changed.assign(changed.begin(), changed.end());
-  if (g_null_window.on_show) g_null_window.on_show(picture);
-}
-
-std::chrono::microseconds refresh_period() {
-  return std::chrono::microseconds::zero();  // nothing is displayed: no pacing
-}
-
-MouseReport take_mouse_input() {
-  const MouseReport report = g_null_window.mouse;
-  g_null_window.mouse = MouseReport{};
-  return report;
-}
-
-void grab_mouse(bool take) {
-  g_null_window.mouse_grabbed = take;
-}
-
-bool read_keys(std::array<bool, 256>* down) {
-  if (!g_null_window.keys_readable) return false;
-  *down = g_null_window.keys;
-  return true;
-}
-
 void wait_for_events(std::chrono::microseconds at_most) {
   // No events ever arrive here: the request is recorded, nothing waits.
   ++g_null_window.waits;
   g_null_window.last_wait = at_most;
-}
-
-bool presents_wait_for_retrace() {
-  // show() returns at once; and with no refresh period nothing is paced.
-  return false;
 }
 
 }  // namespace plimko::window

@@ -1,7 +1,11 @@
 // The null window layer: no window, nothing shown, and every question
 // answered from this record. Programs linked with it (tests, benchmarks,
 // headless tools) read what was presented, and the rows the core handed over
-// with it, and script the input by writing the record.
+// with it, and script the input by writing the record. The template for a
+// new layer (window/window.h), one file per facility:
+//   null_window.cpp   the record; starting, opening, events, closing
+//   null_present.cpp  presenting: each picture and its rows recorded
+//   null_input.cpp    the mouse and keys the record holds
 #pragma once
 
 #include <array>

@@ -31,9 +31,7 @@ MouseReport take_mouse_input() {
   int n;
   while ((n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP)) > 0)
     for (int i = 0; i < n; ++i) sdl::add_mouse_event(events[i]);
-  const MouseReport report = g_state.mouse;
-  g_state.mouse = MouseReport{};
-  return report;
+  return take(&g_state.mouse);
 }
 
 void grab_mouse(bool take) {

@@ -1,6 +1,6 @@
 #include "window/sdl/sdl_input_translation.h"
 
-#include "window/shared/scancodes.h"
+#include "window/shared/key_table.h"
 
 namespace plimko::window::sdl {
 

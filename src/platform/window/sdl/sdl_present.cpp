@@ -4,8 +4,8 @@
 // (sdl_renderer_present.cpp).
 #include <SDL.h>
 
+#include "window/sdl/sdl_present_path.h"
 #include "window/sdl/sdl_state.h"
-#include "window/shared/present_path.h"
 #include "window/window.h"
 
 namespace plimko::window {
@@ -59,9 +59,7 @@ bool wants_changed_rows() {
 }
 
 bool needs_whole_picture() {
-  const bool lost = g_state.picture_lost;
-  g_state.picture_lost = false;
-  return lost;
+  return take(&g_state.picture_lost);
 }
 
 void show(const Surface& picture, std::span<const RowRun> changed) {
@@ -77,12 +75,6 @@ void show(const Surface& picture, std::span<const RowRun> changed) {
     g_state.full_screen_pending = false;
     SDL_SetWindowFullscreen(g_state.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
-}
-
-bool presents_wait_for_retrace() {
-  // SDL_UpdateWindowSurface(Rects) never waits; a renderer does where its
-  // vsync is the display's (sdl_renderer_present.cpp).
-  return g_state.renderer && g_state.renderer_vsync;
 }
 
 }  // namespace plimko::window

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "window/sdl/sdl_placement.h"
+#include "window/sdl/sdl_present_path.h"
 #include "window/sdl/sdl_state.h"
-#include "window/shared/placement.h"
-#include "window/shared/present_path.h"
 
 namespace plimko::window::sdl {
 namespace {

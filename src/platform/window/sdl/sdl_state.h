@@ -2,15 +2,19 @@
 // other. One file per facility:
 //   sdl_window.cpp            the window and its lifetime, its events, the
 //                             desktop changing size
-//   sdl_present.cpp           choosing how frames reach the screen; showing
+//   sdl_present.cpp           choosing how frames reach the screen
+//                             (sdl_present_path.h: the decisions); showing
 //   sdl_surface_present.cpp   ... through the window's own pixels
-//   sdl_renderer_present.cpp  ... through a renderer
+//   sdl_renderer_present.cpp  ... through a renderer (sdl_placement.h:
+//                             where the picture lies on either, its copy
+//                             scaled into the window's pixels)
 //   sdl_input.cpp             mouse and keyboard (sdl_input_translation.h:
 //                             the pure part)
 //   sdl_x11.cpp               X11 facts: direct rendering, the screen's size
 //   sdl_wayland.cpp           a broken Wayland connection
 //   sdl_posix.cpp             SIGPIPE, and stopping from the terminal
-//   sdl_win32.cpp             DPI, the Windows keys, full screen before
+//   sdl_win32.cpp             DPI, the Windows keys (sdl_windows_keys.h:
+//                             which presses are kept), full screen before
 //                             showing, Ctrl+C in the console
 //   sdl_icon_pixels.cpp       the window's icon (made by tools/make_art)
 #pragma once
@@ -25,10 +29,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "window/sdl/sdl_placement.h"
+#include "window/sdl/sdl_present_path.h"
+#include "window/sdl/sdl_windows_keys.h"
 #include "window/shared/motion.h"
-#include "window/shared/placement.h"
-#include "window/shared/present_path.h"
-#include "window/shared/windows_keys.h"
 #include "window/window.h"
 
 struct _XDisplay;
@@ -65,7 +69,7 @@ struct State {
   // Full screen still to be asked for, once the first picture is up.
   bool full_screen_pending = false;
   // How long a frame stays up: `retraces` of the display's refresh period
-  // (more than one on fast displays, window/shared/present_path.h).
+  // (more than one on fast displays, window/shared/retraces.h).
   std::chrono::microseconds period{16667};
   int retraces = 1;
   int desktop_width = 0, desktop_height = 0;  // what a full-screen window was fitted to

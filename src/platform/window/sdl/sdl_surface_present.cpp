@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "window/sdl/sdl_placement.h"
 #include "window/sdl/sdl_state.h"
-#include "window/shared/placement.h"
 
 namespace plimko::window::sdl {
 namespace {

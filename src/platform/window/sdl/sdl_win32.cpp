@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "window/sdl/sdl_state.h"
-#include "window/shared/windows_keys.h"
+#include "window/sdl/sdl_windows_keys.h"
 
 namespace plimko::window::sdl {
 namespace {

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "window/sdl/sdl_present_path.h"
 #include "window/sdl/sdl_state.h"
-#include "window/shared/present_path.h"
+#include "window/shared/retraces.h"
 #include "window/window.h"
 
 namespace plimko::window {
@@ -135,15 +137,15 @@ bool start(std::string* error) {
   return true;
 }
 
-bool open(const OpenRequest& request, std::string* error) {
+std::optional<Opened> open(const OpenRequest& request, std::string* error) {
   if (!g_state.window) {
     *error = "the window system has not been started";
-    return false;
+    return std::nullopt;
   }
-  const PresentOverride forced = parse_present_override(std::getenv("PLIMKO_PRESENT"));
-  if (forced == PresentOverride::kInvalid) {
+  const sdl::PresentOverride forced = sdl::parse_present_override(std::getenv("PLIMKO_PRESENT"));
+  if (forced == sdl::PresentOverride::kInvalid) {
     *error = "PLIMKO_PRESENT must be \"surface\" or \"renderer\"";
-    return false;
+    return std::nullopt;
   }
   g_state.width = request.width;
   g_state.height = request.height;
@@ -179,18 +181,20 @@ bool open(const OpenRequest& request, std::string* error) {
   // make the window again.
   if (!sdl::take_present_path(forced)) {
     *error = std::string("cannot draw to the window (") + SDL_GetError() + ")";
-    return false;
+    return std::nullopt;
   }
   SDL_ShowWindow(g_state.window);
   SDL_RaiseWindow(g_state.window);
   if (request.full_screen) SDL_ShowCursor(SDL_DISABLE);
   if (!restore_if_lost() || !sdl::show_black()) {
     *error = std::string("cannot draw to the window (") + SDL_GetError() + ")";
-    return false;
+    return std::nullopt;
   }
   g_state.whole_window_unsent = false;  // the black window is up
   sdl::watch_wayland();
-  return true;
+  // SDL_UpdateWindowSurface(Rects) never waits; a renderer does where its
+  // vsync is the display's (sdl_renderer_present.cpp).
+  return Opened{g_state.period, g_state.renderer && g_state.renderer_vsync};
 }
 
 void close() {
@@ -273,10 +277,6 @@ bool active() {
 bool showing() {
   return g_state.window && !g_state.minimised && !g_state.just_continued &&
          (g_state.focused || !g_state.full_screen);
-}
-
-std::chrono::microseconds refresh_period() {
-  return g_state.period;
 }
 
 void wait_for_events(std::chrono::microseconds at_most) {

@@ -1,4 +1,4 @@
-// Input in the browser: keys by KeyboardEvent.code (window/shared/web_keys.h),
+// Input in the browser: keys by KeyboardEvent.code (window/shared/key_table.h),
 // and the mouse, which is the program's only while the canvas holds the
 // pointer (pointer lock). A browser locks the pointer only on a click, so the
 // first click on the canvas while the program wants the mouse takes it, and
@@ -8,8 +8,8 @@
 
 #include <cmath>
 
+#include "window/shared/key_table.h"
 #include "window/shared/motion.h"
-#include "window/shared/web_keys.h"
 #include "window/web/web_state.h"
 #include "window/window.h"
 
@@ -156,9 +156,7 @@ void forget_keys() {
 using web::g_state;
 
 MouseReport take_mouse_input() {
-  const MouseReport report = g_state.mouse;
-  g_state.mouse = MouseReport{};
-  return report;
+  return take(&g_state.mouse);
 }
 
 void grab_mouse(bool take) {

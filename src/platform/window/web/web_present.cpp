@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "window/shared/present_path.h"
+#include "window/shared/retraces.h"
 #include "window/web/web_state.h"
 #include "window/window.h"
 
@@ -134,9 +134,7 @@ bool wants_changed_rows() {
 }
 
 bool needs_whole_picture() {
-  const bool lost = g_state.picture_lost;
-  g_state.picture_lost = false;
-  return lost;
+  return take(&g_state.picture_lost);
 }
 
 void show(const Surface& picture, std::span<const RowRun> changed) {
@@ -166,14 +164,6 @@ void show(const Surface& picture, std::span<const RowRun> changed) {
   if (top < bottom)
     web::web_put_rows(g_state.rgba.data(), picture.width, picture.height, top, bottom - top);
   web::web_tell_picture();
-}
-
-std::chrono::microseconds refresh_period() {
-  return g_state.period;
-}
-
-bool presents_wait_for_retrace() {
-  return true;  // show() waits for the browser's animation frame
 }
 
 }  // namespace plimko::window

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "window/web/web_state.h"
@@ -132,10 +133,10 @@ bool start(std::string* error) {
   return true;
 }
 
-bool open(const OpenRequest& request, std::string* error) {
+std::optional<Opened> open(const OpenRequest& request, std::string* error) {
   if (!g_state.started) {
     *error = "the window system has not been started";
-    return false;
+    return std::nullopt;
   }
   g_state.width = request.width;
   g_state.height = request.height;
@@ -144,7 +145,7 @@ bool open(const OpenRequest& request, std::string* error) {
   g_state.open = true;
   g_state.picture_lost = true;
   if (!g_state.measured) web::measure_refresh();
-  return true;
+  return Opened{g_state.period, true};  // show() waits for the browser's animation frame
 }
 
 void close() {

@@ -1,12 +1,12 @@
-// How frames reach the screen: the choice between presenting through a
-// renderer that waits for the display's retrace and the window's own pixels
-// paced by a clock, and how many retraces each frame stays up for. Decisions
-// only, from what the window layer found out; it does the trying.
+// How frames reach the screen over SDL: the choice between presenting
+// through a renderer that waits for the display's retrace and the window's
+// own pixels paced by a clock. Decisions only, from what the layer found
+// out (sdl_present.cpp, sdl_renderer_present.cpp); they do the trying.
 #pragma once
 
 #include <string_view>
 
-namespace plimko::window {
+namespace plimko::window::sdl {
 
 enum class PresentPath {
   kSurface,   // the window's own pixels, changed rows only, paced by a clock
@@ -42,13 +42,4 @@ bool renderer_waits_for_retrace(const RendererFacts& facts);
 // Whichever cannot be had, the window layer falls back on the other.
 PresentPath choose_present_path(PresentOverride forced, bool renderer_waits);
 
-// The refresh rate the loop is meant for: animation is counted in frames,
-// and the picture's own screen mode ran at 60 to 75 Hz.
-inline constexpr double kLoopRateHz = 60.0;
-
-// On faster displays each frame stays up for n retraces, n being the whole
-// number (at least 1) that brings refresh / n closest to kLoopRateHz; ties
-// go to the faster rate. An unknown rate (0 or less) counts as 1.
-int retraces_per_frame(double refresh_hz);
-
-}  // namespace plimko::window
+}  // namespace plimko::window::sdl

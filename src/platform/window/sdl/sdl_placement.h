@@ -1,14 +1,14 @@
 // Putting the finished picture on a window: the largest whole-number scale
-// that fits, centred, each picture pixel a square of window pixels. For the
-// window layers: a layer hands over its window's own pixels; nothing here
-// knows about SDL or a browser.
+// that fits, centred, each picture pixel a square of window pixels. For both
+// of the SDL layer's paths (the window's own pixels, a renderer's output);
+// no SDL in it, so that tests and benchmarks run it on plain memory.
 #pragma once
 
 #include <cstdint>
 
 #include "core/images/surface.h"
 
-namespace plimko::window {
+namespace plimko::window::sdl {
 
 // Where the picture lands: picture pixel (px, py) covers the window pixels
 // from (x + px * scale, y + py * scale), scale of them each way. x and y are
@@ -45,4 +45,4 @@ Rect window_rect(const Surface& picture, int first_row, int end_row, const Windo
 void scale_rows(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
                 const Placement& at);
 
-}  // namespace plimko::window
+}  // namespace plimko::window::sdl

@@ -1,6 +1,6 @@
-#include "window/shared/windows_keys.h"
+#include "window/sdl/sdl_windows_keys.h"
 
-namespace plimko::window {
+namespace plimko::window::sdl {
 
 bool keep_from_system(unsigned virtual_key, bool key_down, bool display_active,
                       WindowsKeys* state) {
@@ -15,4 +15,4 @@ bool keep_from_system(unsigned virtual_key, bool key_down, bool display_active,
   return kept;
 }
 
-}  // namespace plimko::window
+}  // namespace plimko::window::sdl

@@ -1,9 +1,9 @@
-// Which way frames reach the screen, and for how many retraces each stays up.
-#include "window/shared/present_path.h"
+// Which way frames reach the screen over SDL.
+#include "window/sdl/sdl_present_path.h"
 
 #include <gtest/gtest.h>
 
-namespace plimko::window {
+namespace plimko::window::sdl {
 namespace {
 
 TEST(PresentChoice, OverrideFromTheEnvironment) {
@@ -47,25 +47,5 @@ TEST(PresentChoice, PathFromOverrideAndRetrace) {
   EXPECT_EQ(choose_present_path(PresentOverride::kRenderer, false), PresentPath::kRenderer);
 }
 
-TEST(PresentChoice, RetracesPerFrameKeepTheLoopNearSixtyHertz) {
-  struct Case {
-    double refresh_hz;
-    int n;
-  };
-  const Case cases[] = {
-      {0, 1},   {-5, 1},        {30, 1},  {59.94, 1}, {60, 1},  {75, 1},  {80, 1},  // tie: faster
-      {85, 2},  {90, 2},        {100, 2}, {120, 2},   {144, 2}, {165, 3}, {240, 4},
-      {360, 6}, {1e300, 16667},
-  };
-  for (const Case& c : cases) EXPECT_EQ(retraces_per_frame(c.refresh_hz), c.n) << c.refresh_hz;
-  // Any rate from 48 Hz up ends up between 40 and 90 frames a second (just
-  // over 80 Hz halves to just over 40, nearer 60 than 80 is).
-  for (double hz = 48; hz <= 500; hz += 0.5) {
-    const double loop = hz / retraces_per_frame(hz);
-    EXPECT_GT(loop, 40.0) << hz;
-    EXPECT_LE(loop, 90.0) << hz;
-  }
-}
-
 }  // namespace
-}  // namespace plimko::window
+}  // namespace plimko::window::sdl

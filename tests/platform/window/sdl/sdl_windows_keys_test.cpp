@@ -1,12 +1,12 @@
 // Which key events the Windows keyboard hook keeps from the system.
-#include "window/shared/windows_keys.h"
+#include "window/sdl/sdl_windows_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace plimko::window {
+namespace plimko::window::sdl {
 namespace {
 
 struct Event {
@@ -59,4 +59,4 @@ TEST(WindowsKeys, KeepsOnlyTheWindowsKeysAndOnlyWholePressesMadeWhileActive) {
 }
 
 }  // namespace
-}  // namespace plimko::window
+}  // namespace plimko::window::sdl

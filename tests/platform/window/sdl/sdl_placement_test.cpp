@@ -1,18 +1,16 @@
 // The picture on a window: the placement for each window size, and the
 // scaled copy against the plain rule that every window pixel shows the
 // picture pixel its square belongs to, and nothing outside is touched.
-#include "window/shared/placement.h"
+#include "window/sdl/sdl_placement.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
-#include "window/shared/motion.h"
 
-namespace plimko::window {
+namespace plimko::window::sdl {
 namespace {
 
 using plimko::testing::numbered_picture;
@@ -177,27 +175,5 @@ TEST(WindowRect, OnlyTheWindowsSizeCounts) {
   EXPECT_EQ(window_rect(picture, 0, 9, WindowPixels{memory, 40, 40, 160}, Placement{0, 0, 0}).w, 0);
 }
 
-TEST(PictureMotion, WholePicturePixelsWithTheRestKept) {
-  struct Step {
-    int delta, want;
-  };
-  // Scale 4: single pixels add up, a change of direction pays back what was
-  // kept, and large moves divide exactly.
-  const Step steps[] = {{1, 0},  {1, 0},   {1, 0},       {1, 1}, {3, 0},
-                        {-5, 0}, {-2, -1}, {-400, -100}, {7, 1}, {1, 1}};
-  int left_over = 0;
-  for (const Step& s : steps) {
-    EXPECT_EQ(picture_motion(s.delta, 4, &left_over), s.want) << "delta " << s.delta;
-  }
-  EXPECT_EQ(left_over, 0);
-  // Scale 1 (and nonsense scales) pass motion through, extremes included.
-  for (int scale : {1, 0, -3}) {
-    left_over = 0;
-    EXPECT_EQ(picture_motion(INT_MAX, scale, &left_over), INT_MAX);
-    EXPECT_EQ(picture_motion(INT_MIN, scale, &left_over), INT_MIN);
-    EXPECT_EQ(left_over, 0);
-  }
-}
-
 }  // namespace
-}  // namespace plimko::window
+}  // namespace plimko::window::sdl

@@ -1,10 +1,10 @@
 // Whether a press of the system's Windows keys is kept from the system, so
 // that it cannot open the Start menu over the full-screen display. Decided
-// here, with no Windows in it, so that the rule can be tested anywhere; the
-// keyboard hook of the SDL layer on Windows only asks.
+// here, with no Windows in it, so that the rule is tested on any system; the
+// keyboard hook (sdl_win32.cpp) only asks.
 #pragma once
 
-namespace plimko::window {
+namespace plimko::window::sdl {
 
 // Virtual-key codes of the left and right Windows keys.
 inline constexpr unsigned kLeftWindowsKey = 0x5B;
@@ -23,4 +23,4 @@ struct WindowsKeys {
 // never sees a key up whose down it missed or keeps one down for ever.
 bool keep_from_system(unsigned virtual_key, bool key_down, bool display_active, WindowsKeys* state);
 
-}  // namespace plimko::window
+}  // namespace plimko::window::sdl

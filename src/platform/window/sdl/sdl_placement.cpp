@@ -1,4 +1,4 @@
-#include "window/shared/placement.h"
+#include "window/sdl/sdl_placement.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace plimko::window {
+namespace plimko::window::sdl {
 namespace {
 
 uint32_t* window_row(const WindowPixels& window, int y) {
@@ -115,4 +115,4 @@ void scale_rows(const Surface& picture, int first_row, int end_row, const Window
   }
 }
 
-}  // namespace plimko::window
+}  // namespace plimko::window::sdl

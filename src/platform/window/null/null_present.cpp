@@ -1,0 +1,29 @@
+// Presenting on the null layer: nothing is shown; each picture and the rows
+// handed with it are recorded, and the record says whether pixels were lost.
+#include "window/null/null_window.h"
+#include "window/window.h"
+
+namespace plimko::window {
+
+using null::null_window;
+
+bool restore_if_lost() {
+  return null_window().restorable;
+}
+
+bool wants_changed_rows() {
+  return null_window().wants_changed_rows;
+}
+
+bool needs_whole_picture() {
+  return take(&null_window().lost_picture);
+}
+
+void show(const Surface& picture, std::span<const RowRun> changed) {
+  null::NullWindow& window = null_window();
+  ++window.presents;
+  window.changed.assign(changed.begin(), changed.end());
+  if (window.on_show) window.on_show(picture);
+}
+
+}  // namespace plimko::window
