@@ -317,7 +317,7 @@ void release_images();
 //   src/platform/core/display/back_buffer.cpp the picture
 //   src/platform/core/display/pacing.cpp      when present_frame sleeps
 //   src/platform/window/sdl/sdl_placement.cpp scaling the picture to the window
-//   src/platform/window/sdl/, window/null/    the window layers beneath
+//   src/platform/window/{sdl,web,null}/       the window layers beneath
 // =============================================================================
 
 // Opens the display over the whole screen: a borderless window at the desktop's

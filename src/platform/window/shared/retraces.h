@@ -9,9 +9,8 @@ namespace plimko::window {
 // and the picture's own screen mode ran at 60 to 75 Hz.
 inline constexpr double kLoopRateHz = 60.0;
 
-// On faster displays each frame stays up for n retraces, n being the whole
-// number (at least 1) that brings refresh / n closest to kLoopRateHz; ties
-// go to the faster rate. An unknown rate (0 or less) counts as 1.
+// The n of present_frame's pacing rule (plimko/platform.h, step 5) for a
+// display refreshing at `refresh_hz`.
 int retraces_per_frame(double refresh_hz);
 
 }  // namespace plimko::window
