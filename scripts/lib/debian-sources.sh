@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Sourced by the scripts that build dependencies from Debian's own sources
-# (scripts/lib/windows-deps, scripts/lib/web-deps):
+# (scripts/lib/build-deps):
 #
 #   debian_sources_init APT_FOLDER   a private APT folder with the machine's
 #                                    Debian sources as deb-src entries; false
