@@ -1,9 +1,11 @@
-# Cross-building for 64-bit Windows with Debian's MinGW-w64 (scripts/build-windows).
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 (the preset
+# windows; scripts/build-windows).
 #
 # PLIMKO_WINDOWS_DEPS (a cache variable, or the environment variable of that
 # name) is the folder holding the statically built SDL2, libpng, zlib,
-# libjpeg-turbo and GoogleTest; libraries and packages are looked for there
-# only, never among the build machine's own.
+# libjpeg-turbo and GoogleTest (the preset's: .cache/windows-deps/current);
+# libraries and packages are looked for there only, never among the build
+# machine's own.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -15,9 +17,9 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 if(NOT PLIMKO_WINDOWS_DEPS AND DEFINED ENV{PLIMKO_WINDOWS_DEPS})
   set(PLIMKO_WINDOWS_DEPS "$ENV{PLIMKO_WINDOWS_DEPS}")
 endif()
-if(NOT PLIMKO_WINDOWS_DEPS)
-  message(FATAL_ERROR "set PLIMKO_WINDOWS_DEPS to the Windows dependencies' folder "
-                      "(scripts/build-windows does)")
+if(NOT EXISTS "${PLIMKO_WINDOWS_DEPS}")
+  message(FATAL_ERROR "no Windows dependencies in PLIMKO_WINDOWS_DEPS (\"${PLIMKO_WINDOWS_DEPS}\"): "
+                      "scripts/build-windows, or scripts/lib/build-deps windows, builds them")
 endif()
 set(PLIMKO_WINDOWS_DEPS "${PLIMKO_WINDOWS_DEPS}" CACHE PATH "The Windows dependencies")
 # try_compile projects read this file again and need the folder too.

@@ -1,4 +1,4 @@
-# The browser build (emcmake with Debian's emscripten 3.1.6; scripts/build-web),
+# The browser build (the preset web, with Debian's emscripten 3.1.6; scripts/build-web),
 # included from CMakeLists.txt before anything is searched for: the demo and
 # the sheet viewer over the web window layer (src/platform/window/web/), and
 # the static site that serves them, assembled in build-web/site/ by the
@@ -6,9 +6,10 @@
 # demo's default art from assets/.
 
 set(PLIMKO_WEB_DEPS "" CACHE PATH
-  "zlib, libpng and libjpeg built with emcc: the folder scripts/lib/web-deps prints")
-if(NOT PLIMKO_WEB_DEPS)
-  message(FATAL_ERROR "the web build needs -DPLIMKO_WEB_DEPS=DIR (scripts/lib/web-deps prints it)")
+  "zlib, libpng and libjpeg built with emcc (the preset web: .cache/web-deps/current)")
+if(NOT EXISTS "${PLIMKO_WEB_DEPS}/lib")
+  message(FATAL_ERROR "no web dependencies in PLIMKO_WEB_DEPS (\"${PLIMKO_WEB_DEPS}\"): "
+                      "scripts/build-web, or scripts/lib/build-deps web, builds them")
 endif()
 # Emscripten's toolchain searches under CMAKE_FIND_ROOT_PATH only.
 list(APPEND CMAKE_FIND_ROOT_PATH ${PLIMKO_WEB_DEPS})

@@ -10,6 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/lib/packages.sh
+source scripts/lib/on-exit.sh
 source scripts/lib/xvfb.sh
 
 if [ $# -ge 1 ]; then
@@ -36,7 +37,7 @@ cleanup() {
   done
   rm -rf "$work"
 }
-trap cleanup EXIT
+on_exit cleanup
 
 # Waits up to $1 tenths of a second for the command after it to succeed.
 wait_for() {

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Sourced by the scripts that build dependencies from Debian's own sources
-# (scripts/lib/windows-deps, scripts/lib/web-deps):
+# (scripts/lib/build-deps):
 #
 #   debian_sources_init APT_FOLDER   a private APT folder with the machine's
 #                                    Debian sources as deb-src entries; false
@@ -11,15 +11,17 @@
 #                                    appends what was fetched to LOG
 #
 # The machine's configuration and package lists stay as they were: the
-# private folder is removed when the calling script exits.
+# private folder is removed when the calling script exits (on_exit).
+
+# shellcheck source=scripts/lib/on-exit.sh
+source "$(dirname "${BASH_SOURCE[0]}")/on-exit.sh"
 
 debian_sources_init() {
   local apt=$1 f
   apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
     -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
     -o "Dir::Cache::Archives=$apt/archives" -o "APT::Sandbox::User=root")
-  # shellcheck disable=SC2064  # the folder is known now
-  trap "rm -rf '$apt'" EXIT
+  on_exit rm -rf "$apt"
   rm -rf "$apt"
   mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/archives/partial"
   for f in /etc/apt/sources.list.d/*.sources; do

@@ -44,6 +44,9 @@ WAYLAND_PACKAGES=(weston)
 E2E_PACKAGES=("${E2E_X_PACKAGES[@]}" x11-xserver-utils "${WAYLAND_PACKAGES[@]}")
 # Debian's console fonts: the built-in font's source, and its licence.
 FONT_PACKAGES=(console-setup-linux)
+# Everything the native build, all of its tests and the demo need.
+NATIVE_PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+  "${E2E_PACKAGES[@]}" "${FONT_PACKAGES[@]}")
 # The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # scripts/valgrind-session.

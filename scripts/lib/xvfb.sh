@@ -6,13 +6,16 @@
 # Starts Xvfb with one screen of that size and depth (default 640x480x24),
 # not listening on TCP, and waits until it accepts clients. Xvfb picks a free
 # display number itself (-displayfd), so servers started side by side never
-# race for one. Exports DISPLAY and sets XVFB_PID. stop_xvfb ends the server;
-# start_xvfb also puts it at the front of the EXIT trap, keeping what the
-# script had set there, so set your own EXIT trap before calling it.
+# race for one. Exports DISPLAY and sets XVFB_PID. stop_xvfb ends the server,
+# and runs at exit (on_exit, scripts/lib/on-exit.sh) if the script has not
+# called it.
 #
 # Xvfb's messages go to the file $XVFB_LOG, to this shell's stderr if it is
 # "-", or by default to a private file that is shown if the server does not
 # start. After three failed attempts start_xvfb says so and fails.
+
+# shellcheck source=scripts/lib/on-exit.sh
+source "$(dirname "${BASH_SOURCE[0]}")/on-exit.sh"
 
 XVFB_PID=''
 _xvfb_dir=''
@@ -29,7 +32,7 @@ start_xvfb() {
     return 1
   fi
   _xvfb_dir=$(mktemp -d) || return 1
-  _xvfb_stop_on_exit
+  on_exit stop_xvfb
   log=${XVFB_LOG:-$_xvfb_dir/xvfb.log}
   fifo=$_xvfb_dir/display
   [ "$log" = - ] || : >"$log" || return 1
@@ -74,15 +77,4 @@ _xvfb_end_server() {
     wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=''
   fi
-}
-
-# stop_xvfb first: it cannot fail, so an error in the script's own cleanup
-# (which ends it under set -e) cannot leave the server running.
-_xvfb_stop_on_exit() {
-  local current words=()
-  current=$(trap -p EXIT)  # trap -- 'COMMANDS' EXIT, or nothing
-  case $current in *stop_xvfb*) return 0 ;; esac
-  eval "words=($current)"
-  trap -- "stop_xvfb${words[2]:+
-${words[2]}}" EXIT
 }

@@ -6,8 +6,9 @@
 set -euo pipefail
 make_art=$1
 root=$2
+source "$root/scripts/lib/on-exit.sh"
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+on_exit rm -rf "$out"
 
 "$make_art" "$out" "$out/sdl_icon_pixels.cpp"
 status=0

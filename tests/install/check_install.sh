@@ -10,9 +10,11 @@ set -euo pipefail
 build=$1 config=$2 generator=$3 cxx=$4 libdir=$5 includedir=$6
 extra_flags=${7:-}  # e.g. the sanitizers the libraries were built with
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=scripts/lib/on-exit.sh
+source "$here/../../scripts/lib/on-exit.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/plimko-install.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+on_exit rm -rf "$scratch"
 prefix=$scratch/prefix
 
 fail() {

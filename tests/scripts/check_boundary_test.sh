@@ -5,8 +5,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 check=$here/scripts/check-boundary
+source "$here/scripts/lib/on-exit.sh"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+on_exit rm -rf "$scratch"
 
 "$check" "$here" >/dev/null || { echo "FAIL: the tree itself does not pass"; exit 1; }
 
