@@ -1,5 +1,5 @@
 // What both pages share: the facts the browser tests read, the picture's
-// scaling, and running one of the programs (a fresh module instance each
+// placing, and running one of the programs (a fresh module instance each
 // time; each program is built with MODULARIZE, cmake/web.cmake). The names
 // a page and the programs' window layer share are listed in
 // src/platform/window/web/web_page.js.
@@ -40,14 +40,46 @@ document.addEventListener("pointerlockchange", () => {
   plimkoPage.pointerLocked = document.pointerLockElement != null;
 });
 
-// The largest whole number of device pixels per picture pixel that fits the
-// room left for the picture (CSS pixels), at least one.
-function fitPicture(canvas, roomWidth, roomHeight) {
+// Puts the canvas in `room` (CSS pixels: left, top, width, height, from the
+// viewport's corner): scaled by the largest whole number of device pixels per
+// picture pixel that fits, at least one, centred, its corner on a device
+// pixel. The scale is a transform, not a width: layout rounds lengths to
+// 1/64 of a CSS pixel, so at ratios such as 3 or 2.625 a width of 1280
+// device pixels came out a pixel or two short, and the picture's pixels 3
+// and 4 device pixels wide by turns. Returns where the picture landed (CSS
+// pixels) and its scale.
+function placePicture(canvas, room) {
   const ratio = window.devicePixelRatio || 1;
-  const fits = Math.min((roomWidth * ratio) / canvas.width, (roomHeight * ratio) / canvas.height);
+  const { width, height } = canvas;
+  const fits = Math.min((room.width * ratio) / width, (room.height * ratio) / height);
   const scale = Math.max(1, Math.floor(fits));
-  canvas.style.width = (canvas.width * scale) / ratio + "px";
-  canvas.style.height = (canvas.height * scale) / ratio + "px";
+  const x = Math.round(room.left * ratio) + Math.floor((room.width * ratio - width * scale) / 2);
+  const y = Math.round(room.top * ratio) + Math.floor((room.height * ratio - height * scale) / 2);
+  canvas.style.width = width + "px";
+  canvas.style.height = height + "px";
+  canvas.style.transform = `translate(${x / ratio}px, ${y / ratio}px) scale(${scale / ratio})`;
+  return {
+    scale,
+    left: x / ratio,
+    top: y / ratio,
+    width: (width * scale) / ratio,
+    height: (height * scale) / ratio,
+  };
+}
+
+// Calls `fit` whenever the room for the picture may have changed: a new
+// size or orientation, or another device pixel ratio (the window moved to
+// another screen, the browser's zoom).
+function refitWhenViewChanges(fit) {
+  addEventListener("resize", fit);
+  let ratio = null;
+  const watch = () => {
+    if (ratio) ratio.removeEventListener("change", watch);
+    ratio = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    ratio.addEventListener("change", watch);
+    fit();
+  };
+  watch();
 }
 
 // Whether this browser can run the programs at all.
