@@ -67,6 +67,22 @@ function placePicture(canvas, room) {
   };
 }
 
+// Places the picture in `room` as placePicture does, with the line `hint`
+// (an element, or null while none is shown) just under it, beside the
+// picture and never over it: in the room left below the picture, or, when
+// there is not a line's worth, in room taken from the picture.
+function placeWithHint(canvas, room, hint) {
+  let placed = placePicture(canvas, room);
+  if (!hint) return placed;
+  const line = hint.offsetHeight;
+  if (room.top + room.height - (placed.top + placed.height) < line)
+    placed = placePicture(canvas, { ...room, height: Math.max(1, room.height - line) });
+  hint.style.left = room.left + "px";
+  hint.style.width = room.width + "px";
+  hint.style.top = placed.top + placed.height + "px";
+  return placed;
+}
+
 // Calls `fit` whenever the room for the picture may have changed: a new
 // size or orientation, or another device pixel ratio (the window moved to
 // another screen, the browser's zoom).

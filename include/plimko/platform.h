@@ -27,6 +27,10 @@
 //   Full screen   borderless window    the same, made full  the page's canvas;
 //                 at the desktop's     screen before it is  the first click
 //                 own mode             first shown          asks for full screen
+//                                                           (not in a frame);
+//                                                           until then it draws
+//                                                           as a window does,
+//                                                           focused or not
 //   The mouse     taken by the first   the same             the first click on
 //                 poll_mouse while                          the picture takes
 //                 active                                    it (pointer lock)

@@ -229,8 +229,9 @@ describe('the demo page', () => {
     await page.hide();
     await page.waitFor('document.hidden', 'the page hidden', 5000);
     // A picture that was waiting for a frame as the page hid is still put
-    // once the wait gives up (250 ms, web_present.cpp).
-    await sleep(500);
+    // once the wait gives up (250 ms, web_present.cpp), and a hidden page's
+    // timers may run up to a second late.
+    await sleep(1200);
     const hidden = await pageState(page);
     await sleep(1000);
     assert.equal((await pageState(page)).pictures, hidden.pictures, 'pictures while hidden');

@@ -106,6 +106,7 @@ export class Browser {
     const page = new Page(this, targetId, sessionId);
     await page.send('Page.enable');
     await page.send('Runtime.enable');
+    await page.send('Log.enable');
     await page.send('Emulation.setDeviceMetricsOverride', {
       width: VIEW_WIDTH,
       height: VIEW_HEIGHT,
@@ -137,8 +138,10 @@ export class Page {
     this.sessionId = sessionId;
     this.console = [];
     this.errors = [];
+    this.log = [];  // the browser's own console lines: violations, failed loads
     this.listener = (m) => {
       if (m.sessionId !== sessionId) return;
+      if (m.method === 'Log.entryAdded') this.log.push(`${m.params.entry.level}: ${m.params.entry.text}`);
       if (m.method === 'Runtime.consoleAPICalled')
         this.console.push(m.params.args.map((a) => a.value ?? a.description).join(' '));
       if (m.method === 'Runtime.exceptionThrown')
@@ -149,6 +152,25 @@ export class Page {
 
   send(method, params = {}) {
     return this.browser.send(method, params, this.sessionId);
+  }
+
+  // From now on each frame of another site that the page loads (an
+  // out-of-process iframe) lands in this.frames as a Page of its own, its
+  // console followed from the start.
+  async followFrames() {
+    this.frames = [];
+    const listener = async (m) => {
+      if (m.sessionId !== this.sessionId || m.method !== 'Target.attachedToTarget') return;
+      const { sessionId, targetInfo } = m.params;
+      if (targetInfo.type !== 'iframe') return;
+      const frame = new Page(this.browser, targetInfo.targetId, sessionId);
+      await frame.send('Runtime.enable');
+      await frame.send('Log.enable');
+      await frame.send('Runtime.runIfWaitingForDebugger');
+      this.frames.push(frame);
+    };
+    this.browser.listeners.add(listener);
+    await this.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: true, flatten: true });
   }
 
   // Puts another tab in front of this one, which hides it (document.hidden)

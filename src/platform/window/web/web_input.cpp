@@ -21,7 +21,9 @@ namespace {
 // clang-format off
 // Asks for the pointer, then for the whole screen where the program opened a
 // full-screen display (asking for that uses up the click, so it comes
-// second); either may be refused, and nothing changes.
+// second); either may be refused, and nothing changes. Not for the whole
+// screen in a frame on another page: Chromium takes a frame's pointer lock
+// back as the frame goes full screen.
 EM_JS(void, web_take_pointer, (int full_screen), {
   const canvas = webLayer.canvas;
   const page = document.documentElement;
@@ -29,7 +31,10 @@ EM_JS(void, web_take_pointer, (int full_screen), {
     const asked = canvas.requestPointerLock();
     if (asked && asked.catch) asked.catch(() => {});
   }
-  if (full_screen && !document.fullscreenElement && page.requestFullscreen) {
+  // fullscreenEnabled is false where the page may not (a frame without
+  // allow="fullscreen"): asking there only puts a violation in the console.
+  if (full_screen && window.top === window.self && document.fullscreenEnabled &&
+      !document.fullscreenElement && page.requestFullscreen) {
     const asked = page.requestFullscreen();
     if (asked) asked.catch(() => {});
   }
@@ -71,10 +76,13 @@ EM_BOOL on_mouse_down(int, const EmscriptenMouseEvent* e, void*) {
     g_state.held |= bit(button);
     return EM_TRUE;
   }
-  if (!g_state.wants_mouse) return EM_FALSE;
+  // A program that reads the mouse takes it with a click even while the page
+  // lacks the focus: that click is what gives the page the focus (a frame
+  // on another page), and the program wants the mouse as soon as it has.
+  if (!g_state.wants_mouse && !g_state.reads_mouse) return EM_FALSE;
   web_take_pointer(g_state.full_screen);
   g_state.swallowed |= bit(button);
-  return EM_TRUE;
+  return g_state.focused ? EM_TRUE : EM_FALSE;  // the browser's own part gives the focus
 }
 
 EM_BOOL on_mouse_up(int, const EmscriptenMouseEvent* e, void*) {
@@ -156,6 +164,7 @@ void forget_keys() {
 using web::g_state;
 
 MouseReport take_mouse_input() {
+  g_state.reads_mouse = g_state.open;
   const MouseReport report = g_state.mouse;
   g_state.mouse = MouseReport{};
   return report;

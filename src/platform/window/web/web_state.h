@@ -31,10 +31,11 @@ struct State {
   // The canvas and its lifetime (web_window.cpp).
   bool started = false;  // listeners are up
   bool open = false;
-  bool full_screen = true;
+  bool full_screen = true;    // the program asked for it: the first click asks the page
   int width = 0, height = 0;  // the picture's, and the canvas's
   bool focused = false;       // the page has the keyboard
   bool hidden = false;        // document.hidden: another tab, minimised
+  bool in_full_screen = false;  // the page is full screen now
 
   // Presenting (web_present.cpp).
   bool picture_lost = true;    // the canvas is not the last picture handed over
@@ -49,6 +50,7 @@ struct State {
 
   // Input (web_input.cpp).
   bool wants_mouse = false;     // grab_mouse(true) and not given back
+  bool reads_mouse = false;     // the program has asked for mouse input since open
   bool pointer_locked = false;  // the canvas has the pointer
   unsigned swallowed = 0;       // buttons (bit n-1) whose press took the pointer
   unsigned held = 0;            // buttons (bit n-1) pressed while the pointer was ours

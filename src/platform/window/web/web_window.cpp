@@ -44,6 +44,10 @@ EM_JS(int, web_page_hidden, (), {
   return document.hidden ? 1 : 0;
 });
 
+EM_JS(int, web_page_full_screen, (), {
+  return document.fullscreenElement ? 1 : 0;
+});
+
 // A canvas of the picture's size, black; the page scales it (onPictureSize).
 EM_JS(void, web_show_canvas, (int width, int height, const char* title), {
   const canvas = webLayer.canvas;
@@ -100,6 +104,11 @@ EM_BOOL on_focus(int event_type, const EmscriptenFocusEvent*, void*) {
   return EM_FALSE;
 }
 
+EM_BOOL on_full_screen(int, const EmscriptenFullscreenChangeEvent* e, void*) {
+  g_state.in_full_screen = e->isFullscreen;
+  return EM_FALSE;
+}
+
 EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   g_state.hidden = e->hidden;
   if (g_state.hidden) forget_keys();
@@ -119,10 +128,13 @@ bool start(std::string* error) {
   }
   g_state.focused = web::web_page_has_focus();
   g_state.hidden = web::web_page_hidden();
+  g_state.in_full_screen = web::web_page_full_screen();
   const auto window_target = EMSCRIPTEN_EVENT_TARGET_WINDOW;
   emscripten_set_focus_callback(window_target, nullptr, EM_FALSE, web::on_focus);
   emscripten_set_blur_callback(window_target, nullptr, EM_FALSE, web::on_focus);
   emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, web::on_visibility);
+  emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
+                                           web::on_full_screen);
   if (!web::listen_for_input()) {
     emscripten_html5_remove_all_event_listeners();
     *error = "no display (cannot listen to the page's canvas)";
@@ -166,8 +178,11 @@ bool active() {
   return g_state.open && g_state.focused && !g_state.hidden;
 }
 
+// Out of full screen the page is an ordinary window: seen while visible,
+// focused or not (behind another window, in a frame on another page). In
+// full screen it is seen only with the focus, as a full-screen window is.
 bool showing() {
-  return g_state.open && !g_state.hidden && (g_state.focused || !g_state.full_screen);
+  return g_state.open && !g_state.hidden && (g_state.focused || !g_state.in_full_screen);
 }
 
 void wait_for_events(std::chrono::microseconds at_most) {
