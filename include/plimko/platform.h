@@ -36,7 +36,10 @@
 //                 active                                    it (pointer lock)
 //                                                           and is not the
 //                                                           program's; Escape
-//                                                           gives it back
+//                                                           gives it back;
+//                                                           without a lock the
+//                                                           mouse is where the
+//                                                           pointer is
 //   Keys          every key            the two Windows      F1 to F12 stay the
 //                                      keys are kept from   browser's (never
 //                                      the system while     held); the others

@@ -34,9 +34,27 @@
 // page's). window.plimkoPage is the page's, for its tests (page.js).
 
 // The layer's own state, in this program's instance and out of the page's
-// sight: the canvas found at start (web_window.cpp), and the ImageData over
-// the picture's memory, kept from one picture to the next (web_present.cpp).
-var webLayer = { canvas: null, image: null };
+// sight: the canvas found at start (web_window.cpp), the ImageData over
+// the picture's memory, kept from one picture to the next (web_present.cpp),
+// and where a point of the page is on the picture (web_input.cpp).
+var webLayer = {
+  canvas: null,
+  image: null,
+  // The picture pixel under the point (clientX, clientY) of the page, in the
+  // ints at px and py (the picture's own size, whatever the page's scale);
+  // 0 when the point is off the picture.
+  pictureAt(x, y, px, py) {
+    const canvas = this.canvas;
+    const box = canvas.getBoundingClientRect();
+    if (!canvas.width || !box.width || x < box.left || y < box.top || x >= box.right || y >= box.bottom)
+      return 0;
+    const column = Math.floor(((x - box.left) * canvas.width) / box.width);
+    const row = Math.floor(((y - box.top) * canvas.height) / box.height);
+    HEAP32[px >> 2] = Math.min(column, canvas.width - 1);
+    HEAP32[py >> 2] = Math.min(row, canvas.height - 1);
+    return 1;
+  },
+};
 
 // The pages start main with Module.startMain(args), not callMain:
 // emscripten 3.1.6's callMain ends the runtime only when main returns

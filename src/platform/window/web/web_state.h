@@ -31,10 +31,10 @@ struct State {
   // The canvas and its lifetime (web_window.cpp).
   bool started = false;  // listeners are up
   bool open = false;
-  bool full_screen = true;    // the program asked for it: the first click asks the page
-  int width = 0, height = 0;  // the picture's, and the canvas's
-  bool focused = false;       // the page has the keyboard
-  bool hidden = false;        // document.hidden: another tab, minimised
+  bool full_screen = true;      // the program asked for it: the first click asks the page
+  int width = 0, height = 0;    // the picture's, and the canvas's
+  bool focused = false;         // the page has the keyboard
+  bool hidden = false;          // document.hidden: another tab, minimised
   bool in_full_screen = false;  // the page is full screen now
 
   // Presenting (web_present.cpp).
@@ -54,6 +54,17 @@ struct State {
   bool pointer_locked = false;  // the canvas has the pointer
   unsigned swallowed = 0;       // buttons (bit n-1) whose press took the pointer
   unsigned held = 0;            // buttons (bit n-1) pressed while the pointer was ours
+  // No pointer lock in this browser, or it refused one (the second after
+  // Escape, a denial): the mouse then goes where the pointer is over the
+  // picture, and clicks are the program's.
+  bool lock_refused = false;
+  bool pointer_asked = false;  // a click has asked for it: the first is never the program's
+  // The picture pixel under the pointer (or finger) that the program's mouse
+  // is to go to, and where that mouse is by what it has been handed: the
+  // boundary reports motion, so a place becomes the motion from there.
+  bool has_target = false;
+  int target_x = 0, target_y = 0;
+  int handed_x = 0, handed_y = 0;
   MouseReport mouse;
   MotionLeftOver motion_left_over;
   std::array<bool, 256> keys{};
