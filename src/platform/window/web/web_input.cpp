@@ -51,7 +51,11 @@ EM_JS(int, web_take_pointer, (int full_screen), {
 // The picture pixel under the point (clientX, clientY) of the page, in
 // *x, *y; 0 when the point is off the picture.
 EM_JS(int, web_picture_pixel, (double x, double y, int* px, int* py), {
-  return webLayer.pictureAt(x, y, px, py);
+  const place = webLayer.pictureAt(x, y);
+  if (!place) return 0;
+  HEAP32[px >> 2] = place[0];
+  HEAP32[py >> 2] = place[1];
+  return 1;
 });
 
 // Device pixels per picture pixel, as the page scaled the canvas.
@@ -214,8 +218,13 @@ using web::g_state;
 
 MouseReport take_mouse_input() {
   g_state.reads_mouse = g_state.open;
+  // A tap is a press and a release in different reports, as a click is.
+  const bool tapped = g_state.open && web::take_finger();
+  if (tapped) g_state.mouse.add_button(1, true);
   MouseReport report = g_state.mouse;
   g_state.mouse = MouseReport{};
+  if (g_state.tap_release) g_state.mouse.add_button(1, false);
+  g_state.tap_release = tapped;
   // The core applies what it takes while it holds the mouse (grab_mouse(true),
   // input.cpp), clamped to the picture, and drops the rest: so the layer
   // knows where the program's mouse is, and turns a place into motion.
@@ -240,7 +249,8 @@ void grab_mouse(bool take) {
 }
 
 bool read_keys(std::array<bool, 256>* down) {
-  *down = g_state.keys;
+  web::take_held_keys();
+  for (size_t i = 0; i < down->size(); ++i) (*down)[i] = g_state.keys[i] || g_state.control_keys[i];
   return true;
 }
 

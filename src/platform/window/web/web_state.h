@@ -7,6 +7,7 @@
 //   web_present.cpp  waiting for the browser's animation frames, the
 //                    refresh rate they show, putting rows on the canvas
 //   web_input.cpp    keys, the mouse, and taking the pointer with a click
+//   web_touch.cpp    fingers on the picture, the page's on-screen controls
 //   web_page.js      every name the page and the layer share, the layer's
 //                    own JavaScript state, Module.startMain
 // JavaScript lives beside the C++ that calls it (EM_JS); the program's
@@ -67,7 +68,9 @@ struct State {
   int handed_x = 0, handed_y = 0;
   MouseReport mouse;
   MotionLeftOver motion_left_over;
-  std::array<bool, 256> keys{};
+  bool tap_release = false;      // a tap's press went out: its release goes with the next report
+  std::array<bool, 256> keys{};  // held on the keyboard
+  std::array<bool, 256> control_keys{};  // held by the page's on-screen controls
 };
 
 extern State g_state;
@@ -90,5 +93,17 @@ void measure_refresh();
 bool listen_for_input();
 // Every key up: the page missed their releases (focus gone, hidden).
 void forget_keys();
+
+// web_touch.cpp
+// Listens for touches on the page, on the canvas, and for the controls the
+// page holds keys with (Module.holdKey); stop_touch stops.
+void listen_for_touch(bool full_screen);
+void stop_touch();
+// Takes the finger on the picture: its place, when it moved, into the
+// mouse's target; true when a tap came since the last call.
+bool take_finger();
+// Takes the keys the page's controls hold into control_keys, when they
+// changed.
+void take_held_keys();
 
 }  // namespace plimko::window::web

@@ -153,6 +153,7 @@ bool open(const OpenRequest& request, std::string* error) {
   g_state.height = request.height;
   g_state.full_screen = request.full_screen;
   web::web_show_canvas(request.width, request.height, request.title);
+  web::listen_for_touch(request.full_screen);
   g_state.open = true;
   g_state.picture_lost = true;
   if (!g_state.measured) web::measure_refresh();
@@ -162,6 +163,7 @@ bool open(const OpenRequest& request, std::string* error) {
 void close() {
   // Listeners go first: none may call into a program that has ended.
   if (g_state.started) emscripten_html5_remove_all_event_listeners();
+  if (g_state.started) web::stop_touch();
   if (g_state.started || g_state.open) web::web_hide_canvas();
   g_state = web::State{};
 }
