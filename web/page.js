@@ -124,9 +124,16 @@ function layOut({ canvas, room, hint, pads }) {
 }
 
 // Whether the page is used by touch: its primary pointer is coarse, or a
-// touch has come. `changed` is called when a first touch makes it so.
+// touch has come. `changed` is called when it becomes so later.
 function watchForTouch(changed) {
-  let touch = matchMedia("(pointer: coarse)").matches;
+  const coarse = matchMedia("(pointer: coarse)");
+  let touch = coarse.matches;
+  // A convertible folded into a tablet.
+  coarse.addEventListener("change", () => {
+    if (!coarse.matches || touch) return;
+    touch = true;
+    changed();
+  });
   // Capturing, on window, added before any program starts: a program's
   // layer takes the page's first touch for itself (web_page.js).
   addEventListener(

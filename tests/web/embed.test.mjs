@@ -55,21 +55,31 @@ const FACTS = `(() => {
            hint: hint.hidden ? null : { text: hint.textContent, ...box(hint) } };
 })()`;
 
+// The host page in a new tab (a tablet's screen, touch only, when asked),
+// and the demo's frame in it, running.
+async function embedded(tablet = false) {
+  server.override('/embedding.html', Buffer.from(host(snippet())));
+  const page = await browser.newPage();
+  if (tablet) await page.phone({ width: 1024, height: 768, ratio: 2 });
+  await page.followFrames();
+  await page.goto(`${server.url}/embedding.html`);
+  const end = Date.now() + 10000;
+  while (!page.frames.length && Date.now() < end) await sleep(50);
+  const [frame] = page.frames;
+  assert.ok(frame, 'no frame of another site');
+  await frame.waitFor(
+    `window.plimkoPage && plimkoPage.state === 'running' && plimkoPage.pictures >= 3`,
+    'pictures in the frame before any click',
+  );
+  // Where the frame's content starts on the host page.
+  const at = await page.eval(`(() => { const f = document.querySelector('iframe'), r = f.getBoundingClientRect();
+    return { left: r.left + f.clientLeft, top: r.top + f.clientTop }; })()`);
+  return { page, frame, at };
+}
+
 describe('the demo in a frame on another page', () => {
   test('shows before any click, says to click, and the first click takes the mouse', async () => {
-    server.override('/embedding.html', Buffer.from(host(snippet())));
-    const page = await browser.newPage();
-    await page.followFrames();
-    await page.goto(`${server.url}/embedding.html`);
-    await page.waitFor('true', 'the host');
-    const end = Date.now() + 10000;
-    while (!page.frames.length && Date.now() < end) await sleep(50);
-    const [frame] = page.frames;
-    assert.ok(frame, 'no frame of another site');
-    await frame.waitFor(
-      `window.plimkoPage && plimkoPage.state === 'running' && plimkoPage.pictures >= 3`,
-      'pictures in the frame before any click',
-    );
+    const { page, frame, at } = await embedded();
     const before = await frame.eval(FACTS);
     assert.equal(before.focused, false, 'the frame has the focus before any click');
     assert.ok(before.hint, 'nothing says to click');
@@ -78,8 +88,6 @@ describe('the demo in a frame on another page', () => {
 
     // The picture, pixel for pixel, where the frame puts it (scale 2, the
     // frame's edges right beside it).
-    const at = await page.eval(`(() => { const f = document.querySelector('iframe'), r = f.getBoundingClientRect();
-      return { left: r.left + f.clientLeft, top: r.top + f.clientTop }; })()`);
     const shot = decodePng(await keepScreenshot(page, 'embedded.png'));
     const read = readScaled(shot, { left: Math.round(at.left + before.picture.left), top: Math.round(at.top + before.picture.top), scale: 2 });
     assert.deepEqual(read.problems.filter((p) => !p.includes('around the picture')), []);
@@ -95,6 +103,25 @@ describe('the demo in a frame on another page', () => {
     // screen: the click takes the mouse alone.
     assert.equal(taken.fullScreen, false, 'the frame went full screen and lost the mouse');
     assert.equal(taken.hint, null, '"Click to play" with the focus');
+    assert.deepEqual([page.errors, frame.errors, page.console, frame.console, page.log, frame.log], [[], [], [], [], [], []]);
+    await page.close();
+  });
+
+  test('on a tablet: "Tap to play", the first tap takes the whole screen, the next ends it', async () => {
+    const { page, frame, at } = await embedded(true);
+    const before = await frame.eval(FACTS);
+    assert.equal(before.hint?.text, 'Tap to play');
+    assert.ok(before.hint.top >= before.picture.bottom, 'the hint is over the picture');
+    const x = at.left + (before.picture.left + before.picture.right) / 2;
+    const y = at.top + (before.picture.top + before.picture.bottom) / 2;
+    await page.tap(x, y);
+    await frame.waitFor('document.fullscreenElement', 'the first tap to take the whole screen', 5000);
+    await sleep(300);
+    const taken = await frame.eval(FACTS);
+    assert.equal(taken.state, 'running', 'the first tap ended the demo');
+    assert.equal(taken.focused, true);
+    await page.tap(x, y);
+    await frame.waitFor(`plimkoPage.state === 'ended'`, 'the next tap to end the demo');
     assert.deepEqual([page.errors, frame.errors, page.console, frame.console, page.log, frame.log], [[], [], [], [], [], []]);
     await page.close();
   });

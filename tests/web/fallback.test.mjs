@@ -67,4 +67,25 @@ describe('the demo page without pointer lock or full screen', () => {
       assert.deepEqual(consoleLines(page), []);
       await page.close();
     });
+
+  test('an iPhone: no pointer lock and no full screen, by touch', async () => {
+    const page = await browser.newPage();
+    await page.phone({ width: 390, height: 844 });
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: CASES[0].source });
+    await openRunning(page, `${server.url}/index.html`);
+    const where = `JSON.stringify(document.getElementById('picture').getBoundingClientRect())`;
+    const box = JSON.parse(await page.eval(where));
+    const at = (x, y) => [box.left + ((x + 0.5) * box.width) / 320, box.top + ((y + 0.5) * box.height) / 240];
+    await page.tap(...at(160, 120));
+    await sleep(300);
+    assert.equal((await pageState(page)).state, 'running', 'the first tap ended the demo');
+    assert.equal(await page.eval(where), JSON.stringify(box), 'the page moved the picture');
+    await page.fingers([at(PX, PY)]);
+    assert.equal(await settled(page), placed.hashes[2], `the dot is not at (${PX},${PY})`);
+    await page.fingers([]);
+    await page.tap(...at(PX, PY));
+    await page.waitFor(`plimkoPage.state === 'ended'`, 'the demo to end on a tap');
+    assert.deepEqual(consoleLines(page), []);
+    await page.close();
+  });
 });

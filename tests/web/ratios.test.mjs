@@ -26,7 +26,8 @@ after(async () => {
   art?.remove();
 });
 
-// [ratio, width, height] in CSS pixels; phones (2.625, 3) as phones do it.
+// [ratio, width, height] in CSS pixels; phones (2.625, 3) as phones do it,
+// touch only, the picture beside or under the on-screen controls.
 const VIEWS = [
   [1, 961, 723],
   [1, 723, 961],
@@ -53,7 +54,9 @@ describe('the demo page at each device pixel ratio', () => {
     const expected = runsOf(start.ppms.first);
     const failures = [];
     for (const [ratio, width, height] of VIEWS) {
+      // Phones come last: once touch only, the page keeps its controls.
       const phone = ratio > 2;
+      if (phone) await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
       await page.send('Emulation.setDeviceMetricsOverride', {
         width,
         height,
@@ -69,6 +72,8 @@ describe('the demo page at each device pixel ratio', () => {
       })()`);
       const view = `${ratio} ${width}x${height}`;
       assert.equal(box.ratio, ratio, view);
+      const controls = await page.eval(`document.querySelector('[data-key]').getClientRects().length > 0`);
+      assert.equal(controls, phone, `${view}: on-screen controls shown: ${controls}`);
       const scale = Math.round(box.width / WIDTH);
       if (!phone)
         assert.equal(scale, Math.floor(Math.min((width * ratio) / WIDTH, (height * ratio) / HEIGHT)), view);
