@@ -26,18 +26,31 @@
 //                 Wayland)
 //   Full screen   borderless window    the same, made full  the page's canvas;
 //                 at the desktop's     screen before it is  the first click
-//                 own mode             first shown          asks for full screen
+//                 own mode             first shown          (or touch) asks for
+//                                                           full screen (a click
+//                                                           not in a frame);
+//                                                           until then it draws
+//                                                           as a window does,
+//                                                           focused or not
 //   The mouse     taken by the first   the same             the first click on
 //                 poll_mouse while                          the picture takes
 //                 active                                    it (pointer lock)
 //                                                           and is not the
 //                                                           program's; Escape
-//                                                           gives it back
+//                                                           gives it back;
+//                                                           without a lock the
+//                                                           mouse is where the
+//                                                           pointer is; a finger
+//                                                           on the picture is
+//                                                           the mouse, a tap a
+//                                                           left click
 //   Keys          every key            the two Windows      F1 to F12 stay the
 //                                      keys are kept from   browser's (never
 //                                      the system while     held); the others
 //                                      active               do not scroll the
-//                                                           page
+//                                                           page; the page's
+//                                                           on-screen controls
+//                                                           hold keys too
 //   Presenting    a renderer that      Direct3D, where it   each animation
 //                 waits for the        waits for the        frame
 //                 retrace, else a      retrace, else a

@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { Browser, sleep } from './lib/browser.mjs';
-import { artDir, runNative, SCAN } from './lib/native.mjs';
+import { artDir, positions, runNative, SCAN } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { differences, extractPicture } from './lib/picture.mjs';
 import { keepScreenshot, openRunning, pageState, settled, SITE } from './lib/site.mjs';
@@ -31,17 +31,6 @@ async function demoPage() {
   const page = await browser.newPage();
   await openRunning(page, `${server.url}/index.html`);
   return page;
-}
-
-// Where each sampled picture comes in a native run, taken in order: the
-// first place at or after the last one's, or -1 when there is none.
-function positions(samples, hashes) {
-  let at = 0;
-  return samples.map((h) => {
-    const found = hashes.indexOf(h, at);
-    if (found >= 0) at = found;
-    return found;
-  });
 }
 
 describe('the demo page', () => {
@@ -229,8 +218,9 @@ describe('the demo page', () => {
     await page.hide();
     await page.waitFor('document.hidden', 'the page hidden', 5000);
     // A picture that was waiting for a frame as the page hid is still put
-    // once the wait gives up (250 ms, web_present.cpp).
-    await sleep(500);
+    // once the wait gives up (250 ms, web_present.cpp), and a hidden page's
+    // timers may run up to a second late.
+    await sleep(1200);
     const hidden = await pageState(page);
     await sleep(1000);
     assert.equal((await pageState(page)).pictures, hidden.pictures, 'pictures while hidden');

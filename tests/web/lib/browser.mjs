@@ -106,6 +106,7 @@ export class Browser {
     const page = new Page(this, targetId, sessionId);
     await page.send('Page.enable');
     await page.send('Runtime.enable');
+    await page.send('Log.enable');
     await page.send('Emulation.setDeviceMetricsOverride', {
       width: VIEW_WIDTH,
       height: VIEW_HEIGHT,
@@ -137,8 +138,10 @@ export class Page {
     this.sessionId = sessionId;
     this.console = [];
     this.errors = [];
+    this.log = [];  // the browser's own console lines: violations, failed loads
     this.listener = (m) => {
       if (m.sessionId !== sessionId) return;
+      if (m.method === 'Log.entryAdded') this.log.push(`${m.params.entry.level}: ${m.params.entry.text}`);
       if (m.method === 'Runtime.consoleAPICalled')
         this.console.push(m.params.args.map((a) => a.value ?? a.description).join(' '));
       if (m.method === 'Runtime.exceptionThrown')
@@ -149,6 +152,28 @@ export class Page {
 
   send(method, params = {}) {
     return this.browser.send(method, params, this.sessionId);
+  }
+
+  // From now on each frame of another site that the page loads (an
+  // out-of-process iframe) lands in this.frames as a Page of its own, its
+  // console followed from the start.
+  async followFrames() {
+    this.frames = [];
+    const listener = async (m) => {
+      if (m.sessionId !== this.sessionId || m.method !== 'Target.attachedToTarget') return;
+      const { sessionId, targetInfo } = m.params;
+      if (targetInfo.type !== 'iframe') return;
+      const frame = new Page(this.browser, targetInfo.targetId, sessionId);
+      await frame.send('Runtime.enable');
+      await frame.send('Log.enable');
+      // A frame of another site is a target of its own: on a phone it is
+      // touch only too.
+      if (this.touchOnly) await frame.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+      await frame.send('Runtime.runIfWaitingForDebugger');
+      this.frames.push(frame);
+    };
+    this.browser.listeners.add(listener);
+    await this.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: true, flatten: true });
   }
 
   // Puts another tab in front of this one, which hides it (document.hidden)
@@ -240,6 +265,28 @@ export class Page {
     });
   }
 
+  // The fingers now on the screen, each [x, y] (CSS pixels) or null for
+  // none, named by their place in the list: Chromium presses, moves and
+  // lifts each as it differs from the last call.
+  async fingers(points) {
+    const touchPoints = points.flatMap((p, id) => (p ? [{ x: p[0], y: p[1], id }] : []));
+    const before = this.down || new Set();
+    const type = !touchPoints.length
+      ? 'touchEnd'
+      : touchPoints.some((p) => !before.has(p.id))
+        ? 'touchStart'
+        : 'touchMove';
+    this.down = new Set(touchPoints.map((p) => p.id));
+    await this.send('Input.dispatchTouchEvent', { type, touchPoints });
+  }
+
+  // A short touch that hardly moves.
+  async tap(x, y) {
+    await this.fingers([[x, y]]);
+    await sleep(60);
+    await this.fingers([]);
+  }
+
   // Held for a few frames, as a hand would: a press and release between two
   // of the program's polls are no click to it.
   async click(x, y, holdMs = 100) {
@@ -253,6 +300,19 @@ export class Page {
   async screenshot() {
     const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
     return Buffer.from(data, 'base64');
+  }
+
+  // A phone, as Chromium emulates one: its screen, touch only.
+  async phone({ width, height, ratio = 3 }) {
+    await this.send('Emulation.setDeviceMetricsOverride', {
+      width,
+      height,
+      deviceScaleFactor: ratio,
+      mobile: true,
+      screenOrientation: width > height ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
+    });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    this.touchOnly = true;
   }
 
   async close() {

@@ -56,3 +56,14 @@ function readPpm(path) {
   }
   return { width, height, pixels };
 }
+
+// Where each sampled picture comes in a native run, taken in order: the
+// first place at or after the last one's, or -1 when there is none.
+export function positions(samples, hashes) {
+  let at = 0;
+  return samples.map((h) => {
+    const found = hashes.indexOf(h, at);
+    if (found >= 0) at = found;
+    return found;
+  });
+}

@@ -33,6 +33,68 @@ export function extractPicture(screen) {
   return { picture: { width: WIDTH, height: HEIGHT, pixels }, scale, problems };
 }
 
+// The picture at `box` (device pixels: left, top, scale) in a screenshot,
+// where the page says it is, and what the screenshot shows of its pixels'
+// sizes: `columns` and `rows` are the widths of the runs of identical device
+// columns (rows) across the box, to be compared with runsOf(picture) times
+// the scale. Problems: a block of more than one colour, a device pixel just
+// outside the box that is not the page's black.
+export function readScaled(screen, { left, top, scale }, width = WIDTH, height = HEIGHT) {
+  const at = (x, y) => screen.pixels[y * screen.width + x];
+  const problems = [];
+  const pixels = new Uint32Array(width * height);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const colour = at(left + x * scale, top + y * scale);
+      pixels[y * width + x] = colour;
+      let uniform = true;
+      for (let dy = 0; dy < scale && uniform; ++dy)
+        for (let dx = 0; dx < scale && uniform; ++dx)
+          uniform = at(left + x * scale + dx, top + y * scale + dy) === colour;
+      if (!uniform && problems.length < 5) problems.push(`block (${x},${y}) is not one colour`);
+    }
+  const [right, bottom] = [left + width * scale, top + height * scale];
+  // Off the screen counts as black: the picture may touch its edge.
+  const outside = (x, y) => x >= 0 && y >= 0 && x < screen.width && y < screen.height && at(x, y) !== 0;
+  let ring = 0;
+  for (let x = left - 1; x <= right; ++x) ring += outside(x, top - 1) + outside(x, bottom);
+  for (let y = top; y < bottom; ++y) ring += outside(left - 1, y) + outside(right, y);
+  if (ring) problems.push(`${ring} pixels just around the picture are not black`);
+  const same = (count, length, a, b) => {
+    for (let i = 0; i < length; ++i) if (count(a, i) !== count(b, i)) return false;
+    return true;
+  };
+  const columns = runs(right - left, (a, b) =>
+    same((x, y) => at(left + x, top + y), bottom - top, a, b));
+  const rows = runs(bottom - top, (a, b) =>
+    same((y, x) => at(left + x, top + y), right - left, a, b));
+  return { picture: { width, height, pixels }, problems, columns, rows };
+}
+
+// The widths of the runs of identical columns and rows of a picture.
+export function runsOf(picture) {
+  const { width, height, pixels } = picture;
+  const column = (a, b) => {
+    for (let y = 0; y < height; ++y) if (pixels[y * width + a] !== pixels[y * width + b]) return false;
+    return true;
+  };
+  const row = (a, b) => {
+    for (let x = 0; x < width; ++x) if (pixels[a * width + x] !== pixels[b * width + x]) return false;
+    return true;
+  };
+  return { columns: runs(width, column), rows: runs(height, row) };
+}
+
+// Lengths of the runs of `length` items, item i joining the run before it
+// when same(i - 1, i).
+function runs(length, same) {
+  const out = [];
+  for (let i = 0; i < length; ++i)
+    if (i > 0 && same(i - 1, i)) ++out[out.length - 1];
+    else out.push(1);
+  return out;
+}
+
 // "" when equal outside the ignored pixels, else how many differ and the
 // first few.
 export function differences(actual, expected, ignore = () => false) {

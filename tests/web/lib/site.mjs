@@ -49,3 +49,12 @@ export async function keepScreenshot(page, name) {
 }
 
 export const pageState = (page) => page.eval('({ ...plimkoPage })');
+
+// What the page put in the console, its own and the browser's, and what it
+// threw; without the warning that the tests' own reading of the canvas
+// (plimkoTest.hash) brings.
+export const consoleLines = (page) => [
+  ...page.errors,
+  ...page.console,
+  ...page.log.filter((line) => !line.includes('willReadFrequently')),
+];

@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "window/shared/key_table.h"
@@ -21,18 +22,40 @@ namespace {
 // clang-format off
 // Asks for the pointer, then for the whole screen where the program opened a
 // full-screen display (asking for that uses up the click, so it comes
-// second); either may be refused, and nothing changes.
-EM_JS(void, web_take_pointer, (int full_screen), {
+// second); either may be refused, and nothing changes. Not for the whole
+// screen in a frame on another page: Chromium takes a frame's pointer lock
+// back as the frame goes full screen.
+// 0 when this browser has no pointer lock to ask for (iOS).
+EM_JS(int, web_take_pointer, (int full_screen), {
   const canvas = webLayer.canvas;
   const page = document.documentElement;
-  if (canvas && canvas.requestPointerLock) {
-    const asked = canvas.requestPointerLock();
-    if (asked && asked.catch) asked.catch(() => {});
+  const lockable = !!(canvas && canvas.requestPointerLock);
+  if (lockable) {
+    try {
+      const asked = canvas.requestPointerLock();
+      if (asked && asked.catch) asked.catch(() => {});  // pointerlockerror tells
+    } catch (refused) {
+      return 0;
+    }
   }
-  if (full_screen && !document.fullscreenElement && page.requestFullscreen) {
+  // fullscreenEnabled is false where the page may not (a frame without
+  // allow="fullscreen"): asking there only puts a violation in the console.
+  if (full_screen && window.top === window.self && document.fullscreenEnabled &&
+      !document.fullscreenElement && page.requestFullscreen) {
     const asked = page.requestFullscreen();
     if (asked) asked.catch(() => {});
   }
+  return lockable ? 1 : 0;
+});
+
+// The picture pixel under the point (clientX, clientY) of the page, in
+// *x, *y; 0 when the point is off the picture.
+EM_JS(int, web_picture_pixel, (double x, double y, int* px, int* py), {
+  const place = webLayer.pictureAt(x, y);
+  if (!place) return 0;
+  HEAP32[px >> 2] = place[0];
+  HEAP32[py >> 2] = place[1];
+  return 1;
 });
 
 // Device pixels per picture pixel, as the page scaled the canvas.
@@ -63,18 +86,34 @@ unsigned bit(int button) {
   return button >= 1 ? 1u << (button - 1) : 0u;
 }
 
+// The program's mouse goes to the picture pixel under (clientX, clientY),
+// when the point is on the picture.
+void place_mouse(double x, double y) {
+  int px = 0, py = 0;
+  if (!web_picture_pixel(x, y, &px, &py)) return;
+  g_state.has_target = true;
+  g_state.target_x = px;
+  g_state.target_y = py;
+}
+
 EM_BOOL on_mouse_down(int, const EmscriptenMouseEvent* e, void*) {
   if (!g_state.open) return EM_FALSE;
   const int button = button_number(e->button);
-  if (g_state.pointer_locked) {
+  const bool unlocked_ours = g_state.lock_refused && g_state.pointer_asked && g_state.wants_mouse;
+  if (g_state.pointer_locked || unlocked_ours) {
+    if (unlocked_ours) place_mouse(e->clientX, e->clientY);
     g_state.mouse.add_button(button, true);
     g_state.held |= bit(button);
     return EM_TRUE;
   }
-  if (!g_state.wants_mouse) return EM_FALSE;
-  web_take_pointer(g_state.full_screen);
+  // A program that reads the mouse takes it with a click even while the page
+  // lacks the focus: that click is what gives the page the focus (a frame
+  // on another page), and the program wants the mouse as soon as it has.
+  if (!g_state.wants_mouse && !g_state.reads_mouse) return EM_FALSE;
+  if (!web_take_pointer(g_state.full_screen)) g_state.lock_refused = true;
+  g_state.pointer_asked = true;
   g_state.swallowed |= bit(button);
-  return EM_TRUE;
+  return g_state.focused ? EM_TRUE : EM_FALSE;  // the browser's own part gives the focus
 }
 
 EM_BOOL on_mouse_up(int, const EmscriptenMouseEvent* e, void*) {
@@ -83,14 +122,17 @@ EM_BOOL on_mouse_up(int, const EmscriptenMouseEvent* e, void*) {
     g_state.swallowed &= ~bit(button);
     return EM_TRUE;
   }
-  if (!g_state.pointer_locked) return EM_FALSE;
+  if (!(g_state.held & bit(button))) return EM_FALSE;
   g_state.mouse.add_button(button, false);
   g_state.held &= ~bit(button);
   return EM_TRUE;
 }
 
 EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
-  if (!g_state.pointer_locked) return EM_FALSE;
+  if (!g_state.pointer_locked) {
+    if (g_state.lock_refused) place_mouse(e->clientX, e->clientY);
+    return EM_FALSE;  // the pointer is the page's too
+  }
   // movementX/Y are CSS pixels; the canvas is scaled in device pixels.
   const double ratio = emscripten_get_device_pixel_ratio();
   const auto device = [ratio](long css) { return static_cast<int>(std::lround(css * ratio)); };
@@ -114,6 +156,13 @@ EM_BOOL on_pointer_lock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
   return EM_FALSE;
 }
 
+// The browser would not lock the pointer: from now on the mouse goes by
+// where the pointer is.
+EM_BOOL on_pointer_lock_error(int, const void*, void*) {
+  g_state.lock_refused = true;
+  return EM_FALSE;
+}
+
 // F1..F12 (scan codes 0x3B..0x44, 0x57, 0x58) stay the browser's too: reload,
 // full screen, its tools.
 bool browser_key(int scan) {
@@ -125,6 +174,19 @@ EM_BOOL on_key(int event_type, const EmscriptenKeyboardEvent* e, void*) {
   if (scan == 0) return EM_FALSE;
   g_state.keys[scan] = event_type == EMSCRIPTEN_EVENT_KEYDOWN;
   return browser_key(scan) ? EM_FALSE : EM_TRUE;  // true: no scrolling by the arrows
+}
+
+// A browser without pointer lock (iOS) will not listen for its news: the
+// mouse then goes by where the pointer is from the start.
+bool listen_for_pointer_lock() {
+  const auto document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+  const bool listening =
+      emscripten_set_pointerlockchange_callback(document, nullptr, EM_TRUE, on_pointer_lock) ==
+          EMSCRIPTEN_RESULT_SUCCESS &&
+      emscripten_set_pointerlockerror_callback(document, nullptr, EM_TRUE, on_pointer_lock_error) ==
+          EMSCRIPTEN_RESULT_SUCCESS;
+  g_state.lock_refused = !listening;
+  return true;
 }
 
 }  // namespace
@@ -143,8 +205,7 @@ bool listen_for_input() {
              EMSCRIPTEN_RESULT_SUCCESS &&
          emscripten_set_mousemove_callback(document, nullptr, EM_TRUE, on_mouse_move) ==
              EMSCRIPTEN_RESULT_SUCCESS &&
-         emscripten_set_pointerlockchange_callback(document, nullptr, EM_TRUE, on_pointer_lock) ==
-             EMSCRIPTEN_RESULT_SUCCESS;
+         listen_for_pointer_lock();
 }
 
 void forget_keys() {
@@ -156,7 +217,27 @@ void forget_keys() {
 using web::g_state;
 
 MouseReport take_mouse_input() {
-  return take(&g_state.mouse);
+  g_state.reads_mouse = g_state.open;
+  // A tap is a press and a release in different reports, as a click is.
+  const bool tapped = g_state.open && web::take_finger();
+  if (tapped) g_state.mouse.add_button(1, true);
+  MouseReport report = take(&g_state.mouse);
+  if (g_state.tap_release) g_state.mouse.add_button(1, false);
+  g_state.tap_release = tapped;
+  // The core applies what it takes while it holds the mouse (grab_mouse(true),
+  // input.cpp), clamped to the picture, and drops the rest: so the layer
+  // knows where the program's mouse is, and turns a place into motion.
+  if (!g_state.wants_mouse) return report;
+  if (g_state.has_target) {
+    report.dx = g_state.target_x - g_state.handed_x;
+    report.dy = g_state.target_y - g_state.handed_y;
+    g_state.has_target = false;
+  }
+  g_state.handed_x = static_cast<int>(
+      std::clamp<long long>(g_state.handed_x + report.dx, 0, std::max(0, g_state.width - 1)));
+  g_state.handed_y = static_cast<int>(
+      std::clamp<long long>(g_state.handed_y + report.dy, 0, std::max(0, g_state.height - 1)));
+  return report;
 }
 
 void grab_mouse(bool take) {
@@ -167,7 +248,8 @@ void grab_mouse(bool take) {
 }
 
 bool read_keys(std::array<bool, 256>* down) {
-  *down = g_state.keys;
+  web::take_held_keys();
+  for (size_t i = 0; i < down->size(); ++i) (*down)[i] = g_state.keys[i] || g_state.control_keys[i];
   return true;
 }
 

@@ -7,6 +7,7 @@
 //   web_present.cpp  waiting for the browser's animation frames, the
 //                    refresh rate they show, putting rows on the canvas
 //   web_input.cpp    keys, the mouse, and taking the pointer with a click
+//   web_touch.cpp    fingers on the picture, the page's on-screen controls
 //   web_page.js      every name the page and the layer share, the layer's
 //                    own JavaScript state, Module.startMain
 // JavaScript lives beside the C++ that calls it (EM_JS); the program's
@@ -31,10 +32,11 @@ struct State {
   // The canvas and its lifetime (web_window.cpp).
   bool started = false;  // listeners are up
   bool open = false;
-  bool full_screen = true;
-  int width = 0, height = 0;  // the picture's, and the canvas's
-  bool focused = false;       // the page has the keyboard
-  bool hidden = false;        // document.hidden: another tab, minimised
+  bool full_screen = true;      // the program asked for it: the first click asks the page
+  int width = 0, height = 0;    // the picture's, and the canvas's
+  bool focused = false;         // the page has the keyboard
+  bool hidden = false;          // document.hidden: another tab, minimised
+  bool in_full_screen = false;  // the page is full screen now
 
   // Presenting (web_present.cpp).
   bool picture_lost = true;    // the canvas is not the last picture handed over
@@ -49,12 +51,26 @@ struct State {
 
   // Input (web_input.cpp).
   bool wants_mouse = false;     // grab_mouse(true) and not given back
+  bool reads_mouse = false;     // the program has asked for mouse input since open
   bool pointer_locked = false;  // the canvas has the pointer
   unsigned swallowed = 0;       // buttons (bit n-1) whose press took the pointer
   unsigned held = 0;            // buttons (bit n-1) pressed while the pointer was ours
+  // No pointer lock in this browser, or it refused one (the second after
+  // Escape, a denial): the mouse then goes where the pointer is over the
+  // picture, and clicks are the program's.
+  bool lock_refused = false;
+  bool pointer_asked = false;  // a click has asked for it: the first is never the program's
+  // The picture pixel under the pointer (or finger) that the program's mouse
+  // is to go to, and where that mouse is by what it has been handed: the
+  // boundary reports motion, so a place becomes the motion from there.
+  bool has_target = false;
+  int target_x = 0, target_y = 0;
+  int handed_x = 0, handed_y = 0;
   MouseReport mouse;
   MotionLeftOver motion_left_over;
-  std::array<bool, 256> keys{};
+  bool tap_release = false;      // a tap's press went out: its release goes with the next report
+  std::array<bool, 256> keys{};  // held on the keyboard
+  std::array<bool, 256> control_keys{};  // held by the page's on-screen controls
 };
 
 extern State g_state;
@@ -77,5 +93,17 @@ void measure_refresh();
 bool listen_for_input();
 // Every key up: the page missed their releases (focus gone, hidden).
 void forget_keys();
+
+// web_touch.cpp
+// Listens for touches on the page, on the canvas, and for the controls the
+// page holds keys with (Module.holdKey); stop_touch stops.
+void listen_for_touch(bool full_screen);
+void stop_touch();
+// Takes the finger on the picture: its place, when it moved, into the
+// mouse's target; true when a tap came since the last call.
+bool take_finger();
+// Takes the keys the page's controls hold into control_keys, when they
+// changed.
+void take_held_keys();
 
 }  // namespace plimko::window::web

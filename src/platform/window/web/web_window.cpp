@@ -45,6 +45,10 @@ EM_JS(int, web_page_hidden, (), {
   return document.hidden ? 1 : 0;
 });
 
+EM_JS(int, web_page_full_screen, (), {
+  return document.fullscreenElement ? 1 : 0;
+});
+
 // A canvas of the picture's size, black; the page scales it (onPictureSize).
 EM_JS(void, web_show_canvas, (int width, int height, const char* title), {
   const canvas = webLayer.canvas;
@@ -101,6 +105,11 @@ EM_BOOL on_focus(int event_type, const EmscriptenFocusEvent*, void*) {
   return EM_FALSE;
 }
 
+EM_BOOL on_full_screen(int, const EmscriptenFullscreenChangeEvent* e, void*) {
+  g_state.in_full_screen = e->isFullscreen;
+  return EM_FALSE;
+}
+
 EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   g_state.hidden = e->hidden;
   if (g_state.hidden) forget_keys();
@@ -120,10 +129,13 @@ bool start(std::string* error) {
   }
   g_state.focused = web::web_page_has_focus();
   g_state.hidden = web::web_page_hidden();
+  g_state.in_full_screen = web::web_page_full_screen();
   const auto window_target = EMSCRIPTEN_EVENT_TARGET_WINDOW;
   emscripten_set_focus_callback(window_target, nullptr, EM_FALSE, web::on_focus);
   emscripten_set_blur_callback(window_target, nullptr, EM_FALSE, web::on_focus);
   emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, web::on_visibility);
+  emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
+                                           web::on_full_screen);
   if (!web::listen_for_input()) {
     emscripten_html5_remove_all_event_listeners();
     *error = "no display (cannot listen to the page's canvas)";
@@ -142,6 +154,7 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
   g_state.height = request.height;
   g_state.full_screen = request.full_screen;
   web::web_show_canvas(request.width, request.height, request.title);
+  web::listen_for_touch(request.full_screen);
   g_state.open = true;
   g_state.picture_lost = true;
   if (!g_state.measured) web::measure_refresh();
@@ -151,6 +164,7 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
 void close() {
   // Listeners go first: none may call into a program that has ended.
   if (g_state.started) emscripten_html5_remove_all_event_listeners();
+  if (g_state.started) web::stop_touch();
   if (g_state.started || g_state.open) web::web_hide_canvas();
   g_state = web::State{};
 }
@@ -167,8 +181,11 @@ bool active() {
   return g_state.open && g_state.focused && !g_state.hidden;
 }
 
+// Out of full screen the page is an ordinary window: seen while visible,
+// focused or not (behind another window, in a frame on another page). In
+// full screen it is seen only with the focus, as a full-screen window is.
 bool showing() {
-  return g_state.open && !g_state.hidden && (g_state.focused || !g_state.full_screen);
+  return g_state.open && !g_state.hidden && (g_state.focused || !g_state.in_full_screen);
 }
 
 void wait_for_events(std::chrono::microseconds at_most) {

@@ -1,0 +1,96 @@
+// The demo page at the device pixel ratios of common screens, in both
+// orientations, at sizes where centring would land between device pixels:
+// every picture pixel is exactly k x k device pixels, read off the
+// screenshot as the widths of its runs of identical columns and rows. One
+// page, refitted at each size.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { Browser } from './lib/browser.mjs';
+import { artDir, runNative } from './lib/native.mjs';
+import { decodePng } from './lib/png.mjs';
+import { differences, readScaled, runsOf, HEIGHT, WIDTH } from './lib/picture.mjs';
+import { keepScreenshot, openRunning, settled, SITE } from './lib/site.mjs';
+import { serve } from '../../scripts/lib/serve-site.mjs';
+
+let browser, server, art, start;
+before(async () => {
+  server = await serve(SITE);
+  browser = await Browser.launch();
+  art = artDir();
+  start = runNative(art.dir, 2, ['ppm:0:first']);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  art?.remove();
+});
+
+// [ratio, width, height] in CSS pixels; phones (2.625, 3) as phones do it,
+// touch only, the picture beside or under the on-screen controls.
+const VIEWS = [
+  [1, 961, 723],
+  [1, 723, 961],
+  [1.25, 961, 721],
+  [1.25, 721, 961],
+  [1.5, 963, 721],
+  [1.5, 721, 963],
+  [2, 481, 361],
+  [2, 361, 481],
+  [2.625, 915, 412],
+  [2.625, 412, 915],
+  [3, 844, 390],
+  [3, 390, 844],
+  [3, 845, 391],
+];
+
+const nextFrames = `new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))`;
+
+describe('the demo page at each device pixel ratio', () => {
+  test('each picture pixel is k x k device pixels', async () => {
+    const page = await browser.newPage();
+    await openRunning(page, `${server.url}/index.html`);
+    assert.equal(await settled(page), start.hashes[0], 'the start picture');
+    const expected = runsOf(start.ppms.first);
+    const failures = [];
+    for (const [ratio, width, height] of VIEWS) {
+      // Phones come last: once touch only, the page keeps its controls.
+      const phone = ratio > 2;
+      if (phone) await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+      await page.send('Emulation.setDeviceMetricsOverride', {
+        width,
+        height,
+        deviceScaleFactor: ratio,
+        mobile: phone,
+        screenOrientation: width > height ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
+      });
+      await page.eval(nextFrames);
+      const box = await page.eval(`(() => {
+        const r = document.getElementById('picture').getBoundingClientRect();
+        return { left: r.left * devicePixelRatio, top: r.top * devicePixelRatio,
+                 width: r.width * devicePixelRatio, ratio: devicePixelRatio };
+      })()`);
+      const view = `${ratio} ${width}x${height}`;
+      assert.equal(box.ratio, ratio, view);
+      const controls = await page.eval(`document.querySelector('[data-key]').getClientRects().length > 0`);
+      assert.equal(controls, phone, `${view}: on-screen controls shown: ${controls}`);
+      const scale = Math.round(box.width / WIDTH);
+      if (!phone)
+        assert.equal(scale, Math.floor(Math.min((width * ratio) / WIDTH, (height * ratio) / HEIGHT)), view);
+      const shot = decodePng(await keepScreenshot(page, `ratio-${ratio}-${width}x${height}.png`));
+      const read = readScaled(shot, { left: Math.round(box.left), top: Math.round(box.top), scale });
+      const problems = [...read.problems];
+      const wrong = (seen, native) =>
+        seen.length !== native.length || seen.some((w, i) => w !== native[i] * scale);
+      if (wrong(read.columns, expected.columns))
+        problems.push(`column widths ${read.columns.slice(0, 12)}..., not ${expected.columns.slice(0, 12).map((w) => w * scale)}...`);
+      if (wrong(read.rows, expected.rows))
+        problems.push(`row widths ${read.rows.slice(0, 12)}..., not ${expected.rows.slice(0, 12).map((w) => w * scale)}...`);
+      const differ = differences(read.picture, start.ppms.first);
+      if (differ) problems.push(differ);
+      if (problems.length) failures.push(`${view} (scale ${scale}, at ${box.left},${box.top}): ${problems.join('; ')}`);
+    }
+    assert.deepEqual(failures, []);
+    await page.close();
+  });
+});
