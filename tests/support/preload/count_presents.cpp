@@ -1,8 +1,8 @@
 // Preloaded into the program under measurement (LD_PRELOAD): counts the
 // frames it presents (SDL_RenderPresent, or SDL_UpdateWindowSurface and
 // SDL_UpdateWindowSurfaceRects for a window's own pixels) and notes when the
-// first few happened and how they were presented, in a small file the
-// measuring tool maps too. The program itself is not changed.
+// first few happened, how long they took and how they were presented, in a
+// small file the measuring tool maps too. The program itself is not changed.
 //
 //   g++ -O2 -shared -fPIC count_presents.cpp $(pkg-config --cflags sdl2) -ldl
 #include <SDL.h>
@@ -44,15 +44,20 @@ __attribute__((constructor)) void open_log() {
   ::unsetenv("LD_PRELOAD");
 }
 
-// `renderer` names how the first frame was presented; null for a window
-// surface.
-void count(SDL_Renderer* renderer) {
+int64_t now_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// A present that began at `began` has just returned. `renderer` names how the
+// first frame was presented; null for a window surface.
+void count(SDL_Renderer* renderer, int64_t began) {
   if (!g_log) return;
   const uint64_t n = __atomic_load_n(&g_log->presents, __ATOMIC_RELAXED);
   if (n < kLoggedPresents) {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    g_log->at_ns[n] = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    g_log->at_ns[n] = now_ns();
+    g_log->took_ns[n] = g_log->at_ns[n] - began;
   }
   if (n == 0) {
     SDL_RendererInfo info{};
@@ -66,19 +71,22 @@ void count(SDL_Renderer* renderer) {
 }  // namespace
 
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+  const int64_t began = now_ns();
   if (g_real_present) g_real_present(renderer);
-  count(renderer);
+  count(renderer, began);
 }
 
 extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+  const int64_t began = now_ns();
   const int result = g_real_update ? g_real_update(window) : -1;
-  count(nullptr);
+  count(nullptr, began);
   return result;
 }
 
 extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects,
                                             int count_of_rects) {
+  const int64_t began = now_ns();
   const int result = g_real_update_rects ? g_real_update_rects(window, rects, count_of_rects) : -1;
-  count(nullptr);
+  count(nullptr, began);
   return result;
 }

@@ -9,6 +9,10 @@ inline constexpr int kLoggedPresents = 4;
 
 struct PresentLog {
   uint64_t presents;               // frames presented so far
-  int64_t at_ns[kLoggedPresents];  // CLOCK_MONOTONIC of the first ones
+  int64_t at_ns[kLoggedPresents];  // CLOCK_MONOTONIC of the first ones, on return
   char renderer[32];               // how the first was presented
+  // How long each of the first ones took. A window surface's present waits
+  // for the X server to take the pixels (XShmPutImage, XSync): for a whole
+  // window, the server's own copy of it.
+  int64_t took_ns[kLoggedPresents];
 };
