@@ -27,12 +27,9 @@ bool take_present_path(PresentOverride forced) {
   return take_surface();
 }
 
-bool show_black() {
-  if (g_state.renderer) {
-    show_black_with_renderer();
-    return true;
-  }
-  return SDL_UpdateWindowSurface(g_state.window) == 0;
+bool ready_first_show() {
+  if (g_state.renderer) draw_black_with_renderer();
+  return true;
 }
 
 }  // namespace sdl

@@ -86,9 +86,12 @@ struct State {
 
   // The window's own pixels (sdl_surface_present.cpp), which SDL replaces
   // when the window changes size. The bands around the picture are painted
-  // once per surface, so a frame only sends the picture rows that changed.
+  // once per surface, at its first show, together with the picture, and the
+  // whole window sent then; later frames send only the picture rows that
+  // changed.
   SDL_Surface* surface = nullptr;
   int surface_width = 0, surface_height = 0, surface_pitch = 0;
+  bool bands_unpainted = true;
   bool same_format = false;  // 32-bit 0x00RRGGBB like ours: scaled directly
   std::vector<SDL_Rect> rects;
 
@@ -132,19 +135,21 @@ extern State g_state;
 // forced, keeps it where its presents really wait, else takes the window's
 // own pixels; whichever cannot be had, the other. False with SDL's error.
 bool take_present_path(PresentOverride forced);
-// Puts the window, black after taking its pixels, on the screen; false when
-// SDL cannot.
-bool show_black();
+// Readies the path for the first picture, sending nothing: through a
+// renderer, the black texture is drawn once as every frame will be (the
+// window's own pixels need nothing). False when SDL cannot.
+bool ready_first_show();
 
 // sdl_surface_present.cpp
-// Takes the window's current pixels and paints them black (or the
-// renderer's, where SDL has none to give); the picture goes on them at the
-// next show. False when neither can be had.
+// Takes the window's current pixels (or the renderer's, where SDL has none
+// to give); the bands and the picture go on them at the next show, and
+// nothing before. False when neither can be had.
 bool take_surface();
 // Whether the window's pixels are no longer the ones taken.
 bool surface_lost();
-// Draws the changed rows and sends them to the display; false when SDL
-// failed, the pixels then counting as lost.
+// Draws the changed rows (the bands too, the first time on these pixels) and
+// sends them to the display; false when SDL failed, the pixels then counting
+// as lost.
 bool show_on_surface(const Surface& picture, std::span<const RowRun> changed);
 
 // sdl_renderer_present.cpp
@@ -154,8 +159,8 @@ bool show_on_surface(const Surface& picture, std::span<const RowRun> changed);
 bool start_renderer();
 bool take_renderer();
 void show_with_renderer(const Surface& picture, std::span<const RowRun> changed);
-// The black window of open(), drawn through the texture like a frame.
-void show_black_with_renderer();
+// open()'s black texture, drawn like a frame but not presented.
+void draw_black_with_renderer();
 // Whether the renderer's output is no longer the size it was taken at.
 bool renderer_lost();
 void release_renderer();

@@ -184,11 +184,12 @@ bool open(const OpenRequest& request, std::string* error) {
   SDL_ShowWindow(g_state.window);
   SDL_RaiseWindow(g_state.window);
   if (request.full_screen) SDL_ShowCursor(SDL_DISABLE);
-  if (!restore_if_lost() || !sdl::show_black()) {
+  // Nothing is sent before the first picture: it comes with the bands, the
+  // whole window in one go.
+  if (!restore_if_lost() || !sdl::ready_first_show()) {
     *error = std::string("cannot draw to the window (") + SDL_GetError() + ")";
     return false;
   }
-  g_state.whole_window_unsent = false;  // the black window is up
   sdl::watch_wayland();
   return true;
 }
