@@ -7,7 +7,8 @@
 //   sdl_renderer_present.cpp  ... through a renderer
 //   sdl_input.cpp             mouse and keyboard (sdl_input_translation.h:
 //                             the pure part)
-//   sdl_x11.cpp               X11 facts: direct rendering, the screen's size
+//   sdl_x11.cpp               X11 facts: direct rendering, the screen's
+//                             size; full screen asked before mapping
 //   sdl_wayland.cpp           a broken Wayland connection
 //   sdl_posix.cpp             SIGPIPE, and stopping from the terminal
 //   sdl_win32.cpp             DPI, the Windows keys, full screen before
@@ -44,6 +45,10 @@ struct X11Link {
   int (*get_geometry)(_XDisplay*, unsigned long, unsigned long*, int*, int*, unsigned*, unsigned*,
                       unsigned*, unsigned*) = nullptr;
   unsigned long (*default_root)(_XDisplay*) = nullptr;
+  unsigned long window = 0;  // the program's own
+  unsigned long (*intern_atom)(_XDisplay*, const char*, int) = nullptr;
+  int (*change_property)(_XDisplay*, unsigned long, unsigned long, unsigned long, int, int,
+                         const unsigned char*, int) = nullptr;
 };
 
 // libwayland-client's error check, in SDL's own copy.
@@ -62,7 +67,8 @@ struct State {
   bool focused = true;        // the window has just taken the screen
   bool minimised = false;
   bool just_continued = false;  // stopped and continued since the last event handling
-  // Full screen still to be asked for, once the first picture is up.
+  // Full screen still to be asked for, once the first picture is up (where
+  // it could not be asked for before the window showed).
   bool full_screen_pending = false;
   // How long a frame stays up: `retraces` of the display's refresh period
   // (more than one on fast displays, window/shared/present_path.h).
@@ -181,9 +187,10 @@ void fit_to_desktop();
 // Adds a mouse event to the input waiting for the core.
 void add_mouse_event(const SDL_Event& event);
 
-// sdl_x11.cpp: the two questions about an X server that SDL does not answer.
-// At open: finds libX11's calls and the window's X connection, if the window
-// is on X; otherwise the questions below answer "cannot tell".
+// sdl_x11.cpp: what SDL does not do for us on X: two questions about the
+// server, and asking for full screen without waiting. At open: finds
+// libX11's calls and the window's X connection, if the window is on X;
+// otherwise the questions below answer "cannot tell".
 void link_x11();
 void release_x11();  // at close, before SDL's video goes
 // 1 if the X server offers the extension, 0 if not, -1 if it cannot tell.
@@ -193,6 +200,10 @@ bool x11_screen_size(int* width, int* height);
 // False where no renderer's presents can wait for the retrace (an X server
 // without direct rendering), so none need be started to ask.
 bool may_have_swap_control();
+// Marks the window, before it maps, as wanting the whole screen, which a
+// window manager honours as it maps it; without one, the window already
+// covers the screen. False where the window is not on X.
+bool x11_ask_full_screen();
 
 // sdl_wayland.cpp: a broken connection to the compositor ends the program
 // with one line on stderr and status 1, as Xlib does for X.
@@ -223,8 +234,8 @@ void prepare_windows();
 // while the display is active (a low-level keyboard hook, there only then).
 void hold_windows_keys(bool display_active);
 void release_windows_keys();
-// In open, before the window first shows: full screen at once (elsewhere it
-// is asked for after the first picture).
+// In open, before the window first shows: full screen at once (on X through
+// x11_ask_full_screen; elsewhere it is asked for after the first picture).
 void full_screen_before_showing();
 #else
 inline void prepare_windows() {}

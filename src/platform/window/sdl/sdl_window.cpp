@@ -168,7 +168,9 @@ bool open(const OpenRequest& request, std::string* error) {
       g_state.desktop_width = mode.w;
       g_state.desktop_height = mode.h;
     }
-    g_state.full_screen_pending = true;
+    // Asked for now where nothing waits for the answer (X, Windows);
+    // elsewhere once the first picture is up.
+    g_state.full_screen_pending = !sdl::x11_ask_full_screen();
     sdl::full_screen_before_showing();
   } else {
     SDL_SetWindowBordered(g_state.window, SDL_TRUE);
