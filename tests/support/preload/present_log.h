@@ -5,6 +5,10 @@
 #include <cstdint>
 
 inline constexpr const char* kPresentLogVariable = "PLIMKO_PRESENT_LOG";
+// Set to N, the program stops itself (SIGSTOP) once its N-th present has
+// returned: the screen then holds what that present showed, for as long as
+// a test looks.
+inline constexpr const char* kStopAfterPresentsVariable = "PLIMKO_TEST_STOP_AFTER_PRESENTS";
 inline constexpr int kLoggedPresents = 4;
 
 struct PresentLog {
@@ -15,4 +19,6 @@ struct PresentLog {
   // for the X server to take the pixels (XShmPutImage, XSync): for a whole
   // window, the server's own copy of it.
   int64_t took_ns[kLoggedPresents];
+  uint64_t whole_window_sends;  // of a window surface (SDL_UpdateWindowSurface)
+  uint64_t surfaces_made;       // window surfaces SDL handed out, each counted once
 };
