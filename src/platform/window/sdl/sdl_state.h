@@ -202,7 +202,7 @@ bool x11_screen_size(int* width, int* height);
 bool may_have_swap_control();
 // Marks the window, before it maps, as wanting the whole screen, which a
 // window manager honours as it maps it; without one, the window already
-// covers the screen. False where the window is not on X.
+// covers the screen. False where the window is not on X, or is mapped.
 bool x11_ask_full_screen();
 
 // sdl_wayland.cpp: a broken connection to the compositor ends the program

@@ -89,6 +89,9 @@ bool may_have_swap_control() {
 bool x11_ask_full_screen() {
   const X11Link& x = g_state.x11;
   if (!x.intern_atom || !x.change_property || !x.window) return false;
+  // Once mapped (a display opened again), only a request reaches a window
+  // manager: SDL's, after the first picture.
+  if (SDL_GetWindowFlags(g_state.window) & SDL_WINDOW_SHOWN) return false;
   const unsigned long state = x.intern_atom(x.display, "_NET_WM_STATE", 0);
   const unsigned long full_screen = x.intern_atom(x.display, "_NET_WM_STATE_FULLSCREEN", 0);
   if (!state || !full_screen) return false;
