@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
   if (!std::getenv("SDL_VIDEODRIVER") && (!runtime_dir || !*runtime_dir))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail();
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode.w = 320, mode.h = 240;

@@ -2,6 +2,9 @@
 //  - start-up: from just before exec to the first screenshot in which the
 //    middle of the screen is no longer black (the server must start with a
 //    black root window, Xvfb -br), polling a 16x16 patch about every 0.5 ms;
+//    and to the first window mapped on the root window (its MapNotify, read
+//    in the same loop), the moment a program's window is on the screen,
+//    whatever it shows;
 //  - steady state: after a warm-up, the process's CPU time (all threads) and
 //    the X server's over a stretch of seconds, divided by the frames presented
 //    in it (counted by the preloaded count_presents.so);
@@ -10,7 +13,11 @@
 // Prints "name value" lines.
 //
 //   measure_program [--cwd DIR] [--preload LIB] [--warmup S] [--seconds S]
-//                   [--server-pid PID] [--timeout S] -- PROGRAM [ARGS...]
+//                   [--server-pid PID] [--timeout S] [--env NAME=VALUE]...
+//                   [--unset NAME]... -- PROGRAM [ARGS...]
+//
+// --env and --unset change the program's environment only (a program on a
+// Wayland compositor nested in the X server: no DISPLAY for it).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -61,6 +68,7 @@ struct Options {
   std::string preload;
   double warmup = 2, seconds = 10, timeout = 10;
   pid_t server = 0;
+  std::vector<std::string> env, unset;
   std::vector<std::string> argv;
 };
 
@@ -87,6 +95,11 @@ Options parse(int argc, char** argv) {
       o.seconds = std::atof(value("--seconds").c_str());
     } else if (a == "--timeout") {
       o.timeout = std::atof(value("--timeout").c_str());
+    } else if (a == "--env") {
+      o.env.push_back(value("--env"));
+      if (o.env.back().find('=') == std::string::npos) fail("--env needs NAME=VALUE");
+    } else if (a == "--unset") {
+      o.unset.push_back(value("--unset"));
     } else if (a == "--server-pid") {
       o.server = static_cast<pid_t>(std::atol(value("--server-pid").c_str()));
     } else {
@@ -124,6 +137,10 @@ int main(int argc, char** argv) {
     if (tries == 300) fail("the middle of the screen is not black before the start");
     sleep_ns(10000000);
   }
+  // Windows mapped on the root window from here on are the program's; what
+  // the run before left in the queue is dropped.
+  XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+  XSync(dpy, True);
 
   char log_path[] = "/tmp/plimko-presents-XXXXXX";
   const int log_fd = mkstemp(log_path);
@@ -140,6 +157,7 @@ int main(int argc, char** argv) {
   child_argv.push_back(nullptr);
   const std::string log_env = std::string(kPresentLogVariable) + "=" + log_path;
   const std::string preload_env = "LD_PRELOAD=" + o.preload;
+  std::vector<std::string> env = o.env;
 
   const int64_t start = now_ns();
   const pid_t pid = fork();
@@ -152,16 +170,29 @@ int main(int argc, char** argv) {
     dup2(null_fd, 1);
     putenv(const_cast<char*>(log_env.c_str()));
     if (!o.preload.empty()) putenv(const_cast<char*>(preload_env.c_str()));
+    for (const std::string& name : o.unset) unsetenv(name.c_str());
+    for (std::string& e : env) putenv(e.data());
     execvp(child_argv[0], child_argv.data());
     _exit(127);
   }
   setpgid(pid, pid);
 
-  // Start-up: poll the screen until the picture shows.
-  int64_t visible = -1;
+  // Start-up: poll the screen until the picture shows, noting the first
+  // window mapped on the way (events are read before the screen, so a map
+  // and the picture within one poll keep their order).
+  int64_t visible = -1, mapped = -1;
+  auto note_maps = [&] {
+    while (XPending(dpy) > 0) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (e.type == MapNotify && mapped < 0) mapped = now_ns();
+    }
+  };
   while (visible < 0) {
+    note_maps();
     if (middle_lit(dpy)) {
       visible = now_ns();
+      note_maps();
       break;
     }
     int status;
@@ -173,9 +204,15 @@ int main(int argc, char** argv) {
     }
     sleep_ns(500000);
   }
+  if (mapped >= 0) std::printf("mapped_ms %.1f\n", (mapped - start) / 1e6);
   std::printf("first_visible_ms %.1f\n", (visible - start) / 1e6);
+  XSelectInput(dpy, DefaultRootWindow(dpy), NoEventMask);
 
-  if (o.seconds > 0) {
+  if (o.seconds <= 0) {
+    // The presents around the first picture still count: how long they took
+    // is noted as they return, which may be after the screen showed them.
+    sleep_ns(300000000);
+  } else {
     sleep_ns(static_cast<int64_t>(o.warmup * 1e9));
     const int64_t t1 = now_ns(), cpu1 = process_cpu_ns(pid), server1 = process_cpu_ns(o.server);
     const uint64_t frames1 = __atomic_load_n(&log->presents, __ATOMIC_ACQUIRE);
@@ -202,8 +239,10 @@ int main(int argc, char** argv) {
   std::printf("peak_rss_kb %ld\n", usage.ru_maxrss);
 
   const uint64_t presents = __atomic_load_n(&log->presents, __ATOMIC_ACQUIRE);
-  for (uint64_t i = 0; i < presents && i < static_cast<uint64_t>(kLoggedPresents); ++i)
+  for (uint64_t i = 0; i < presents && i < static_cast<uint64_t>(kLoggedPresents); ++i) {
     std::printf("present_%d_ms %.1f\n", static_cast<int>(i + 1), (log->at_ns[i] - start) / 1e6);
+    std::printf("present_%d_took_ms %.1f\n", static_cast<int>(i + 1), log->took_ns[i] / 1e6);
+  }
   std::printf("renderer %s\n", log->renderer[0] ? log->renderer : "unknown");
   munmap(log, sizeof(PresentLog));
   unlink(log_path);

@@ -177,6 +177,23 @@ int run_tool(const std::vector<std::string>& argv, const std::string& display, M
   return ending->code;
 }
 
+std::optional<std::vector<std::string>> proc_stat(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(in, text)) return std::nullopt;
+  const auto paren = text.rfind(')');
+  if (paren == std::string::npos) return std::nullopt;
+  std::istringstream rest(text.substr(paren + 1));
+  std::vector<std::string> fields;
+  for (std::string f; rest >> f;) fields.push_back(f);
+  return fields;
+}
+
+bool stopped(pid_t pid) {
+  const auto fields = proc_stat(pid);
+  return fields && !fields->empty() && (*fields)[0] == "T";
+}
+
 bool wait_until(const std::function<bool()>& condition, Millis timeout, Millis interval) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
@@ -270,6 +287,19 @@ struct XServer::Connection {
         if (protocols[i] == close) info.takes_close_requests = true;
       XFree(protocols);
     }
+    Atom type = 0;
+    int format = 0;
+    unsigned long count_of_states = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                           &type, &format, &count_of_states, &after, &data) == Success &&
+        type == XA_ATOM && format == 32) {
+      const Atom full_screen = XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False);
+      const auto* states = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < count_of_states; ++i)
+        if (states[i] == full_screen) info.asks_full_screen = true;
+    }
+    if (data) XFree(data);
     return info;
   }
 

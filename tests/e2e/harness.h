@@ -115,6 +115,12 @@ bool program_is_windows();
 int run_tool(const std::vector<std::string>& argv, const std::string& display,
              Millis timeout = Millis(10000));
 
+// Fields of /proc/PID/stat after the command's closing parenthesis (the
+// state first); nullopt once the process is gone.
+std::optional<std::vector<std::string>> proc_stat(pid_t pid);
+// Whether the process is stopped (SIGSTOP, SIGTSTP).
+bool stopped(pid_t pid);
+
 // Polls until the condition holds; false on timeout.
 bool wait_until(const std::function<bool()>& condition, Millis timeout,
                 Millis interval = Millis(20));
@@ -126,6 +132,9 @@ struct WindowInfo {
   std::optional<std::string> wm_name;      // WM_NAME, if set
   std::optional<std::string> net_wm_name;  // _NET_WM_NAME, if set
   bool takes_close_requests = false;       // WM_DELETE_WINDOW in WM_PROTOCOLS
+  // _NET_WM_STATE_FULLSCREEN in _NET_WM_STATE: what a window manager reads
+  // as it maps the window.
+  bool asks_full_screen = false;
 };
 
 // An Xvfb on a display number of its own, with one connection for looking.

@@ -5,9 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -22,31 +20,12 @@ namespace {
 constexpr unsigned long kPointerRoot = 1;
 constexpr unsigned long kNoFocus = 0;
 
-// Fields of /proc/PID/stat after the command's closing parenthesis; nullopt
-// once the process is gone.
-std::optional<std::vector<std::string>> proc_stat(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(in, text)) return std::nullopt;
-  const auto paren = text.rfind(')');
-  if (paren == std::string::npos) return std::nullopt;
-  std::istringstream rest(text.substr(paren + 1));
-  std::vector<std::string> fields;
-  for (std::string f; rest >> f;) fields.push_back(f);
-  return fields;
-}
-
 // User plus system time, in seconds (fields 14 and 15 of stat).
 double cpu_seconds(pid_t pid) {
   const auto fields = proc_stat(pid);
   if (!fields || fields->size() < 13) return -1;
   return (std::stod((*fields)[11]) + std::stod((*fields)[12])) /
          static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-bool stopped(pid_t pid) {
-  const auto fields = proc_stat(pid);
-  return fields && !fields->empty() && (*fields)[0] == "T";
 }
 
 class Inactive : public ProgramOnX {

@@ -1,11 +1,16 @@
 // The real program on Xvfb, driven by xdotool and read back from the screen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <thread>
 
 #include "harness.h"
+#include "present_log.h"
 #include "program_on_x.h"
 #include "scene.h"
 
@@ -14,7 +19,8 @@ namespace {
 
 class PlimkoOnX : public ProgramOnX {
  protected:
-  void start(int width = kPictureWidth, int height = kPictureHeight, bool with_images = true) {
+  void start(int width = kPictureWidth, int height = kPictureHeight, bool with_images = true,
+             const Env& env = {}) {
     if (with_images) {
       write_bmp(dir() / "plimko1.png", sheet_);
       write_bmp(dir() / "plimko pic.png", background_);
@@ -22,13 +28,33 @@ class PlimkoOnX : public ProgramOnX {
     } else {
       scene_ = scene_picture(nullptr, nullptr);
     }
-    ProgramOnX::start({}, width, height);
+    ProgramOnX::start(env, width, height);
   }
 
   void TearDown() override {
+    // A stopped program would not end on SIGTERM.
+    if (program_ && program_->running()) ::kill(program_->pid(), SIGCONT);
+    if (presents_) ::munmap(presents_, sizeof(PresentLog));
     other_.reset();
     ProgramOnX::TearDown();
   }
+
+  // The environment that preloads the present counter, its file mapped here.
+  Env counting_presents() {
+    const std::filesystem::path path = dir() / "presents";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, sizeof(PresentLog)), 0);
+    void* p = ::mmap(nullptr, sizeof(PresentLog), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    EXPECT_NE(p, MAP_FAILED);
+    if (p != MAP_FAILED) presents_ = static_cast<PresentLog*>(p);
+    return {{"LD_PRELOAD", PLIMKO_COUNT_PRESENTS},
+            {kPresentLogVariable, path.string()},
+            // The preloaded library comes before ASan's runtime in sanitized builds.
+            {"ASAN_OPTIONS", asan_options_with_preload()}};
+  }
+  uint64_t logged(const uint64_t& field) const { return __atomic_load_n(&field, __ATOMIC_ACQUIRE); }
 
   Image settled_start() {
     return settled(
@@ -109,6 +135,7 @@ class PlimkoOnX : public ProgramOnX {
   }
 
   std::unique_ptr<Child> other_;
+  PresentLog* presents_ = nullptr;
   Image background_ = test_background();
   Image sheet_ = test_sheet();
   Image scene_;
@@ -129,6 +156,40 @@ TEST_F(PlimkoOnX, StartsWithBackgroundCharacterNumbersAndDotOverTheWholeScreen) 
   EXPECT_EQ(window->height, kPictureHeight);
   EXPECT_EQ(window->wm_name.value_or(""), "");
   EXPECT_EQ(window->net_wm_name.value_or(""), "");
+}
+
+// What the first present shows is the whole start-up picture, bands and
+// all, and nothing was sent before it: the program stops itself right after
+// that present and the screen is read then (the server's root, not black,
+// would show through anything left unsent). The window asked a window
+// manager for the whole screen before it mapped, so going full screen
+// neither makes its pixels again nor sends the whole window a second time.
+TEST_F(PlimkoOnX, FirstPresentShowsTheWholePictureAndTheWindowIsSentWholeOnce) {
+  if (program_is_windows()) GTEST_SKIP() << "the present counter is preloaded into Linux programs";
+  Env env = counting_presents();
+  ASSERT_TRUE(presents_);
+  env.push_back({kStopAfterPresentsVariable, "1"});
+  // Scaled by 2 with bands on every side.
+  start(700, 500, true, env);
+  ASSERT_TRUE(wait_until([&] { return stopped(program_->pid()); }, Millis(10000)))
+      << "never stopped after its first present";
+  EXPECT_EQ(logged(presents_->presents), 1u);
+  EXPECT_EQ(logged(presents_->whole_window_sends), 1u);
+  last_screen_ = server_->screenshot();
+  Image first;
+  EXPECT_EQ(extract_picture(last_screen_, first), "");
+  EXPECT_EQ(frame_problems(first, 0, 0), "");
+  const auto window = server_->window_of(program_->pid());
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->asks_full_screen);
+
+  // Half a second on, past the point where full screen used to be asked for.
+  ASSERT_EQ(::kill(program_->pid(), SIGCONT), 0);
+  ASSERT_TRUE(wait_until([&] { return logged(presents_->presents) >= 30; }, Millis(5000)));
+  EXPECT_EQ(logged(presents_->surfaces_made), 1u);
+  EXPECT_EQ(logged(presents_->whole_window_sends), 1u);
+  EXPECT_EQ(frame_problems(settled_start(), 0, 0), "");
+  click_and_expect_status_zero();
 }
 
 TEST_F(PlimkoOnX, DotFollowsRelativeMotionHeldInsideThePicture) {

@@ -31,6 +31,13 @@ inline std::string asan_options_without_leak_checks() {
          "verify_asan_link_order=0:detect_leaks=0";
 }
 
+// ASAN_OPTIONS for a program with a library preloaded (LD_PRELOAD), which
+// then comes before ASan's runtime in sanitized builds.
+inline std::string asan_options_with_preload() {
+  const char* now = std::getenv("ASAN_OPTIONS");
+  return std::string(now && *now ? std::string(now) + ":" : "") + "verify_asan_link_order=0";
+}
+
 class ProgramOnX : public ::testing::Test {
  protected:
   using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;

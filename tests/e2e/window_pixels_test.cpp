@@ -7,8 +7,6 @@
 // virtual X server loses nothing by itself, so a preloaded library
 // (tests/support/preload/lose_window_pixels.cpp) scribbles over the window's
 // pixels every N-th frame and reports the send as failed.
-#include <cstdlib>
-
 #include "program_on_x.h"
 
 namespace e2e {
@@ -23,12 +21,9 @@ TEST_F(LostWindow, PictureAndInputSurviveALossEverySecondFrame) {
   const Image scene = scene_picture(&background, &sheet);
   // Scaled by 2 with black bands on every side, so a window taken again
   // without its bands or its scaling would show.
-  const char* asan = std::getenv("ASAN_OPTIONS");
   start({{"LD_PRELOAD", PLIMKO_LOSE_WINDOW_PIXELS},
          {"PLIMKO_TEST_RESET_EVERY", "2"},
-         // The preloaded library comes before ASan's runtime in sanitized builds.
-         {"ASAN_OPTIONS",
-          std::string(asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"}},
+         {"ASAN_OPTIONS", asan_options_with_preload()}},
         700, 500);
 
   const Box numbers{0, kNumberY, kPictureWidth, kCellHeight};

@@ -115,4 +115,27 @@ void scale_rows(const Surface& picture, int first_row, int end_row, const Window
   }
 }
 
+Bands window_bands(int picture_width, int picture_height, int window_width, int window_height,
+                   const Placement& at) {
+  Bands bands;
+  const auto add = [&](int x, int y, int w, int h) {
+    if (w > 0 && h > 0) bands.rects[bands.count++] = {x, y, w, h};
+  };
+  if (window_width <= 0 || window_height <= 0) return bands;
+  Extent columns, rows;
+  if (picture_width > 0 && picture_height > 0 && at.scale >= 1) {
+    columns = covered(at.x, picture_width, at.scale, window_width);
+    rows = covered(at.y, picture_height, at.scale, window_height);
+  }
+  if (columns.empty() || rows.empty()) {
+    add(0, 0, window_width, window_height);
+    return bands;
+  }
+  add(0, 0, window_width, rows.begin);
+  add(0, rows.end, window_width, window_height - rows.end);
+  add(0, rows.begin, columns.begin, rows.end - rows.begin);
+  add(columns.end, rows.begin, window_width - columns.end, rows.end - rows.begin);
+  return bands;
+}
+
 }  // namespace plimko::window::sdl

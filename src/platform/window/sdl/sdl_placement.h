@@ -4,6 +4,7 @@
 // no SDL in it, so that tests and benchmarks run it on plain memory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/images/surface.h"
@@ -39,6 +40,17 @@ struct Rect {
 // the window's size counts: its pixels may be of any layout, or none.
 Rect window_rect(const Surface& picture, int first_row, int end_row, const WindowPixels& window,
                  const Placement& at);
+
+// The part of the window the picture leaves uncovered, as at most four
+// rectangles that do not overlap: the rows above and below the picture,
+// across the whole window, then the columns left and right of it. The whole
+// window when the picture covers none of it (or is empty).
+struct Bands {
+  std::array<Rect, 4> rects{};
+  int count = 0;
+};
+Bands window_bands(int picture_width, int picture_height, int window_width, int window_height,
+                   const Placement& at);
 
 // Draws picture rows [first_row, end_row) scaled onto the window, cropped to
 // it.

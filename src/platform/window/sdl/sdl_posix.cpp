@@ -84,6 +84,8 @@ bool stop_if_asked() {
   std::raise(SIGTSTP);
   install();
 
+  // A window manager forgets the state of a window that was withdrawn.
+  if (g_state.full_screen) x11_ask_full_screen();
   SDL_ShowWindow(g_state.window);
   SDL_RaiseWindow(g_state.window);
   if (had_focus) SDL_SetWindowInputFocus(g_state.window);

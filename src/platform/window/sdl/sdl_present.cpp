@@ -27,12 +27,9 @@ bool take_present_path(PresentOverride forced) {
   return take_surface();
 }
 
-bool show_black() {
-  if (g_state.renderer) {
-    show_black_with_renderer();
-    return true;
-  }
-  return SDL_UpdateWindowSurface(g_state.window) == 0;
+bool ready_first_show() {
+  if (g_state.renderer) draw_black_with_renderer();
+  return true;
 }
 
 }  // namespace sdl
@@ -70,8 +67,9 @@ void show(const Surface& picture, std::span<const RowRun> changed) {
   else if (!sdl::show_on_surface(picture, changed))
     g_state.pixels_lost = true;  // taken again next frame
   if (g_state.full_screen_pending) {
-    // Asked only once the first picture is up: without a window manager to
-    // answer, SDL waits a tenth of a second for one.
+    // Asked only once the first picture is up: SDL may wait for an answer
+    // (on X, where it is not asked this way, a tenth of a second without a
+    // window manager).
     g_state.full_screen_pending = false;
     SDL_SetWindowFullscreen(g_state.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }

@@ -122,15 +122,17 @@ void show_with_renderer(const Surface& picture, std::span<const RowRun> changed)
   }
 }
 
-void show_black_with_renderer() {
+void draw_black_with_renderer() {
   // The black texture is drawn as every frame will be: a driver that builds
   // its shaders at the first draw (Wine's Direct3D on software OpenGL takes
   // half a second) does so here, before the loop, and not while input waits.
+  // Flushed, not presented: the first picture is the first thing shown, so
+  // the whole window is not sent an extra time before it.
   const SDL_Rect to{g_state.at.x, g_state.at.y, g_state.width * g_state.at.scale,
                     g_state.height * g_state.at.scale};
   SDL_RenderClear(g_state.renderer);
   SDL_RenderCopy(g_state.renderer, g_state.texture, nullptr, &to);
-  SDL_RenderPresent(g_state.renderer);
+  SDL_RenderFlush(g_state.renderer);
 }
 
 void release_renderer() {

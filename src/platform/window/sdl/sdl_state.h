@@ -10,7 +10,8 @@
 //                             scaled into the window's pixels)
 //   sdl_input.cpp             mouse and keyboard (sdl_input_translation.h:
 //                             the pure part)
-//   sdl_x11.cpp               X11 facts: direct rendering, the screen's size
+//   sdl_x11.cpp               X11 facts: direct rendering, the screen's
+//                             size; full screen asked before mapping
 //   sdl_wayland.cpp           a broken Wayland connection
 //   sdl_posix.cpp             SIGPIPE, and stopping from the terminal
 //   sdl_win32.cpp             DPI, the Windows keys (sdl_windows_keys.h:
@@ -48,6 +49,10 @@ struct X11Link {
   int (*get_geometry)(_XDisplay*, unsigned long, unsigned long*, int*, int*, unsigned*, unsigned*,
                       unsigned*, unsigned*) = nullptr;
   unsigned long (*default_root)(_XDisplay*) = nullptr;
+  unsigned long window = 0;  // the program's own
+  unsigned long (*intern_atom)(_XDisplay*, const char*, int) = nullptr;
+  int (*change_property)(_XDisplay*, unsigned long, unsigned long, unsigned long, int, int,
+                         const unsigned char*, int) = nullptr;
 };
 
 // libwayland-client's error check, in SDL's own copy.
@@ -66,7 +71,8 @@ struct State {
   bool focused = true;        // the window has just taken the screen
   bool minimised = false;
   bool just_continued = false;  // stopped and continued since the last event handling
-  // Full screen still to be asked for, once the first picture is up.
+  // Full screen still to be asked for, once the first picture is up (where
+  // it could not be asked for before the window showed).
   bool full_screen_pending = false;
   // How long a frame stays up: `retraces` of the display's refresh period
   // (more than one on fast displays, window/shared/retraces.h).
@@ -90,9 +96,12 @@ struct State {
 
   // The window's own pixels (sdl_surface_present.cpp), which SDL replaces
   // when the window changes size. The bands around the picture are painted
-  // once per surface, so a frame only sends the picture rows that changed.
+  // once per surface, at its first show, together with the picture, and the
+  // whole window sent then; later frames send only the picture rows that
+  // changed.
   SDL_Surface* surface = nullptr;
   int surface_width = 0, surface_height = 0, surface_pitch = 0;
+  bool bands_unpainted = true;
   bool same_format = false;  // 32-bit 0x00RRGGBB like ours: scaled directly
   std::vector<SDL_Rect> rects;
 
@@ -136,19 +145,21 @@ extern State g_state;
 // forced, keeps it where its presents really wait, else takes the window's
 // own pixels; whichever cannot be had, the other. False with SDL's error.
 bool take_present_path(PresentOverride forced);
-// Puts the window, black after taking its pixels, on the screen; false when
-// SDL cannot.
-bool show_black();
+// Readies the path for the first picture, sending nothing: through a
+// renderer, the black texture is drawn once as every frame will be (the
+// window's own pixels need nothing). False when SDL cannot.
+bool ready_first_show();
 
 // sdl_surface_present.cpp
-// Takes the window's current pixels and paints them black (or the
-// renderer's, where SDL has none to give); the picture goes on them at the
-// next show. False when neither can be had.
+// Takes the window's current pixels (or the renderer's, where SDL has none
+// to give); the bands and the picture go on them at the next show, and
+// nothing before. False when neither can be had.
 bool take_surface();
 // Whether the window's pixels are no longer the ones taken.
 bool surface_lost();
-// Draws the changed rows and sends them to the display; false when SDL
-// failed, the pixels then counting as lost.
+// Draws the changed rows (the bands too, the first time on these pixels) and
+// sends them to the display; false when SDL failed, the pixels then counting
+// as lost.
 bool show_on_surface(const Surface& picture, std::span<const RowRun> changed);
 
 // sdl_renderer_present.cpp
@@ -158,8 +169,8 @@ bool show_on_surface(const Surface& picture, std::span<const RowRun> changed);
 bool start_renderer();
 bool take_renderer();
 void show_with_renderer(const Surface& picture, std::span<const RowRun> changed);
-// The black window of open(), drawn through the texture like a frame.
-void show_black_with_renderer();
+// open()'s black texture, drawn like a frame but not presented.
+void draw_black_with_renderer();
 // Whether the renderer's output is no longer the size it was taken at.
 bool renderer_lost();
 void release_renderer();
@@ -180,9 +191,10 @@ void fit_to_desktop();
 // Adds a mouse event to the input waiting for the core.
 void add_mouse_event(const SDL_Event& event);
 
-// sdl_x11.cpp: the two questions about an X server that SDL does not answer.
-// At open: finds libX11's calls and the window's X connection, if the window
-// is on X; otherwise the questions below answer "cannot tell".
+// sdl_x11.cpp: what SDL does not do for us on X: two questions about the
+// server, and asking for full screen without waiting. At open: finds
+// libX11's calls and the window's X connection, if the window is on X;
+// otherwise the questions below answer "cannot tell".
 void link_x11();
 void release_x11();  // at close, before SDL's video goes
 // 1 if the X server offers the extension, 0 if not, -1 if it cannot tell.
@@ -192,6 +204,10 @@ bool x11_screen_size(int* width, int* height);
 // False where no renderer's presents can wait for the retrace (an X server
 // without direct rendering), so none need be started to ask.
 bool may_have_swap_control();
+// Marks the window, before it maps, as wanting the whole screen, which a
+// window manager honours as it maps it; without one, the window already
+// covers the screen. False where the window is not on X, or is mapped.
+bool x11_ask_full_screen();
 
 // sdl_wayland.cpp: a broken connection to the compositor ends the program
 // with one line on stderr and status 1, as Xlib does for X.
@@ -222,8 +238,8 @@ void prepare_windows();
 // while the display is active (a low-level keyboard hook, there only then).
 void hold_windows_keys(bool display_active);
 void release_windows_keys();
-// In open, before the window first shows: full screen at once (elsewhere it
-// is asked for after the first picture).
+// In open, before the window first shows: full screen at once (on X through
+// x11_ask_full_screen; elsewhere it is asked for after the first picture).
 void full_screen_before_showing();
 #else
 inline void prepare_windows() {}

@@ -3,6 +3,7 @@
 // those pixels over, the renderer takes their place.
 #include <SDL.h>
 
+#include <array>
 #include <string>
 
 #include "window/sdl/sdl_placement.h"
@@ -34,6 +35,17 @@ bool convert_rows(const Surface& picture, std::span<const RowRun> changed) {
   return true;
 }
 
+// Black wherever the picture does not cover the window.
+void paint_bands(SDL_Surface* s) {
+  const Bands bands = window_bands(g_state.width, g_state.height, s->w, s->h, g_state.at);
+  std::array<SDL_Rect, 4> rects{};
+  for (int i = 0; i < bands.count; ++i) {
+    const Rect& r = bands.rects[i];
+    rects[i] = {r.x, r.y, r.w, r.h};
+  }
+  SDL_FillRects(s, rects.data(), bands.count, SDL_MapRGB(s->format, 0, 0, 0));
+}
+
 }  // namespace
 
 bool take_surface() {
@@ -52,11 +64,10 @@ bool take_surface() {
   g_state.surface_pitch = s->pitch;
   g_state.same_format = s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0;
   g_state.at = place_picture(g_state.width, g_state.height, s->w, s->h);
-  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
-  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  // Nothing is painted yet: the first show paints the bands and the picture
+  // once, each pixel a single time, and sends the whole window with them.
   g_state.pixels_lost = false;
-  g_state.whole_window_unsent = g_state.picture_lost = true;
+  g_state.bands_unpainted = g_state.whole_window_unsent = g_state.picture_lost = true;
   return true;
 }
 
@@ -69,6 +80,10 @@ bool surface_lost() {
 bool show_on_surface(const Surface& picture, std::span<const RowRun> changed) {
   SDL_Surface* s = g_state.surface;
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  if (g_state.bands_unpainted) {
+    g_state.bands_unpainted = false;
+    paint_bands(s);
+  }
   if (g_state.same_format) {
     for (const RowRun& run : changed)
       scale_rows(picture, run.first, run.end, window_pixels(), g_state.at);

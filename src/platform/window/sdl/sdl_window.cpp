@@ -170,7 +170,9 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
       g_state.desktop_width = mode.w;
       g_state.desktop_height = mode.h;
     }
-    g_state.full_screen_pending = true;
+    // Asked for now where nothing waits for the answer (X, Windows);
+    // elsewhere once the first picture is up.
+    g_state.full_screen_pending = !sdl::x11_ask_full_screen();
     sdl::full_screen_before_showing();
   } else {
     SDL_SetWindowBordered(g_state.window, SDL_TRUE);
@@ -186,11 +188,12 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
   SDL_ShowWindow(g_state.window);
   SDL_RaiseWindow(g_state.window);
   if (request.full_screen) SDL_ShowCursor(SDL_DISABLE);
-  if (!restore_if_lost() || !sdl::show_black()) {
+  // Nothing is sent before the first picture: it comes with the bands, the
+  // whole window in one go.
+  if (!restore_if_lost() || !sdl::ready_first_show()) {
     *error = std::string("cannot draw to the window (") + SDL_GetError() + ")";
     return std::nullopt;
   }
-  g_state.whole_window_unsent = false;  // the black window is up
   sdl::watch_wayland();
   // SDL_UpdateWindowSurface(Rects) never waits; a renderer does where its
   // vsync is the display's (sdl_renderer_present.cpp).

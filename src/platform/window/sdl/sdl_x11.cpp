@@ -1,7 +1,8 @@
 // X11 facts that SDL does not give: which extensions the server offers (for
-// direct rendering) and how big its screen is now. Asked through SDL's own
-// copy of libX11: the program does not link libX11, and the desktop-size
-// check asks every second, so the calls are found once, at open.
+// direct rendering) and how big its screen is now; and full screen asked of
+// the window manager the way that waits for nothing. Through SDL's own copy
+// of libX11: the program does not link libX11, and the desktop-size check
+// asks every second, so the calls are found once, at open.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -28,6 +29,11 @@ void link_x11() {
       reinterpret_cast<decltype(x.get_geometry)>(SDL_LoadFunction(library, "XGetGeometry"));
   x.default_root =
       reinterpret_cast<decltype(x.default_root)>(SDL_LoadFunction(library, "XDefaultRootWindow"));
+  x.window = info.info.x11.window;
+  x.intern_atom =
+      reinterpret_cast<decltype(x.intern_atom)>(SDL_LoadFunction(library, "XInternAtom"));
+  x.change_property =
+      reinterpret_cast<decltype(x.change_property)>(SDL_LoadFunction(library, "XChangeProperty"));
 }
 
 #else  // no X in this SDL (Windows)
@@ -72,6 +78,30 @@ bool may_have_swap_control() {
   for (const char* name : {"DRI3", "DRI2", "NV-GLX"})
     if (x11_has_extension(name) != 0) return true;  // offered, or not X: ask the renderer
   return false;
+}
+
+// The window manager's protocol (EWMH) lets a window that is not mapped yet
+// ask for full screen in its own _NET_WM_STATE, read as it maps. SDL's
+// request, made on a mapped window, waits up to a tenth of a second for the
+// window to change (all of it when no window manager answers), and makes the
+// window's pixels anew whatever came of it: on a 4K screen another 33 MB to
+// fill and send.
+bool x11_ask_full_screen() {
+  const X11Link& x = g_state.x11;
+  if (!x.intern_atom || !x.change_property || !x.window) return false;
+  // Once mapped (a display opened again), only a request reaches a window
+  // manager: SDL's, after the first picture.
+  if (SDL_GetWindowFlags(g_state.window) & SDL_WINDOW_SHOWN) return false;
+  const unsigned long state = x.intern_atom(x.display, "_NET_WM_STATE", 0);
+  const unsigned long full_screen = x.intern_atom(x.display, "_NET_WM_STATE_FULLSCREEN", 0);
+  if (!state || !full_screen) return false;
+  constexpr unsigned long kAtomType = 4;  // XA_ATOM
+  constexpr int kReplace = 0;             // PropModeReplace
+  // Format 32 properties are handed over as longs, whatever their size.
+  const long value = static_cast<long>(full_screen);
+  x.change_property(x.display, x.window, state, kAtomType, 32, kReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+  return true;
 }
 
 }  // namespace plimko::window::sdl

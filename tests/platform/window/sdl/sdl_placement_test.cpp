@@ -1,6 +1,7 @@
-// The picture on a window: the placement for each window size, and the
-// scaled copy against the plain rule that every window pixel shows the
-// picture pixel its square belongs to, and nothing outside is touched.
+// The picture on a window: the placement for each window size, the scaled
+// copy against the plain rule that every window pixel shows the picture
+// pixel its square belongs to, and nothing outside is touched, and the bands
+// around it.
 #include "window/sdl/sdl_placement.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,55 @@ TEST(WindowRect, OnlyTheWindowsSizeCounts) {
     EXPECT_EQ(window_rect(picture, 0, 9, none, at).w, 0);
   EXPECT_EQ(window_rect(Surface{}, 0, 9, WindowPixels{memory, 40, 40, 160}, at).w, 0);
   EXPECT_EQ(window_rect(picture, 0, 9, WindowPixels{memory, 40, 40, 160}, Placement{0, 0, 0}).w, 0);
+}
+
+// The bands and the picture together cover every window pixel exactly once,
+// whatever the placement: centred, cropped, off the window, no picture.
+TEST(WindowBands, WithThePictureCoverTheWindowOnce) {
+  struct Case {
+    int pw, ph, ww, wh;
+    bool custom;  // use `at` rather than place_picture's placement
+    Placement at;
+    int bands;  // how many rectangles
+  };
+  const Case cases[] = {
+      {320, 240, 1920, 1080, false, {}, 4},  // bands on every side
+      {320, 240, 1280, 1024, false, {}, 2},  // above and below
+      {320, 240, 3840, 2160, false, {}, 2},  // left and right
+      {320, 240, 320, 240, false, {}, 0},    // none
+      {7, 5, 4, 3, false, {}, 0},            // cropped on every side
+      {7, 5, 20, 20, true, {3, -4, -2}, 2},  // cropped on the left and top
+      {7, 5, 20, 12, true, {2, 9, 5}, 2},    // cropped on the right and bottom
+      {7, 5, 20, 12, true, {4, 30, 0}, 1},   // wholly off the window
+      {0, 5, 20, 12, false, {}, 1},          // no picture
+      {7, 5, 20, 12, true, {0, 0, 0}, 1},    // no scale
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pw) + "x" + std::to_string(c.ph) + " on " + std::to_string(c.ww) +
+                 "x" + std::to_string(c.wh));
+    const Placement at = c.custom ? c.at : place_picture(c.pw, c.ph, c.ww, c.wh);
+    const Bands bands = window_bands(c.pw, c.ph, c.ww, c.wh, at);
+    EXPECT_EQ(bands.count, c.bands);
+    std::vector<int> covers(static_cast<size_t>(c.ww) * c.wh, 0);
+    const auto cover = [&](const Rect& r) {
+      for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+          ASSERT_TRUE(x >= 0 && y >= 0 && x < c.ww && y < c.wh) << "(" << x << ", " << y << ")";
+          ++covers[static_cast<size_t>(y) * c.ww + x];
+        }
+    };
+    for (int i = 0; i < bands.count; ++i) cover(bands.rects[i]);
+    if (c.pw > 0) {
+      const Surface picture = numbered_picture(c.pw, c.ph);
+      cover(window_rect(picture, 0, c.ph, WindowPixels{nullptr, c.ww, c.wh, 0}, at));
+    }
+    for (int y = 0; y < c.wh; ++y)
+      for (int x = 0; x < c.ww; ++x)
+        ASSERT_EQ(covers[static_cast<size_t>(y) * c.ww + x], 1) << "(" << x << ", " << y << ")";
+  }
+  // No window, no bands.
+  EXPECT_EQ(window_bands(320, 240, 0, 480, Placement{}).count, 0);
+  EXPECT_EQ(window_bands(320, 240, 640, -1, Placement{}).count, 0);
 }
 
 }  // namespace
