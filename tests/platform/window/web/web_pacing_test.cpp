@@ -76,13 +76,14 @@ void expect_period_near(const Pacing& pacing, double hz, const std::string& what
 TEST(WebPacing, TheRuleHoldsAtEachRate) {
   for (const Rate& rate : kRates)
     for (const Pattern& pattern : kPatterns) {
-      const bool exact = &pattern == &kPatterns[0];
+      const bool alternating = &pattern == &kPatterns[2];
       Pacing pacing;
       // At open the layer waits for 8 frames, and estimates from them: 7
-      // exact intervals are enough. Jitter needs all the intervals kept;
-      // from then on the n holds at every frame.
+      // intervals are enough but for the worst jitter at 240 Hz (n = 3 until
+      // more come). Once all the intervals kept are in, the n holds at every
+      // frame.
       for (int k = 0; k < 8; ++k) add_frame(&pacing, timestamp(rate.hz, k, pattern));
-      if (exact) {
+      if (!alternating) {
         EXPECT_EQ(pacing.retraces, rate.n) << named(rate, pattern) << ", at open";
       }
       for (int k = 8; k < 100; ++k) {
