@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check-boundary passes on the tree as it is and fails on each kind
 # of crossing, put into a copy of the sources one at a time (a new file in
-# window/shared/ that no two layers include is one).
+# window/shared/ that no two layers include is one; emscripten in a web file
+# the native tests build, by CMakeLists.txt's list, is another).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 check=$here/scripts/check-boundary
@@ -16,6 +17,7 @@ failures=0
 while IFS='|' read -r file line; do
   rm -rf "$scratch/src"
   cp -r "$here/src" "$scratch/src"
+  cp "$here/CMakeLists.txt" "$scratch/"
   printf '%s\n' "$line" >>"$scratch/$file"
   if out=$("$check" "$scratch" 2>&1); then
     echo "FAIL: not caught: $line in $file"
@@ -48,6 +50,8 @@ src/platform/window/shared/key_table.h|#include <SDL.h>
 src/platform/window/web/web_present.cpp|#include "window/sdl/sdl_present_path.h"
 src/platform/window/web/web_window.cpp|#include <SDL.h>
 src/platform/window/shared/one_layer_only.h|#pragma once
+src/platform/window/web/web_pacing.cpp|#include <emscripten/emscripten.h>
+src/platform/window/web/web_keys.h|#include <emscripten/html5.h>
 CASES
 [ "$failures" -eq 0 ] && echo "every crossing caught"
 exit "$failures"

@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "window/shared/key_table.h"
 #include "window/shared/motion.h"
+#include "window/web/web_buttons.h"
+#include "window/web/web_keys.h"
 #include "window/web/web_state.h"
 #include "window/window.h"
 
@@ -67,25 +68,6 @@ EM_JS(int, web_canvas_scale, (), {
 });
 // clang-format on
 
-// The browser's button numbers (0 left, 1 middle, 2 right) as ours (1 left,
-// 2 right, 3 middle); 0 for the others.
-int button_number(unsigned short browser_button) {
-  switch (browser_button) {
-    case 0:
-      return 1;
-    case 2:
-      return 2;
-    case 1:
-      return 3;
-    default:
-      return 0;
-  }
-}
-
-unsigned bit(int button) {
-  return button >= 1 ? 1u << (button - 1) : 0u;
-}
-
 // The program's mouse goes to the picture pixel under (clientX, clientY),
 // when the point is on the picture.
 void place_mouse(double x, double y) {
@@ -98,12 +80,10 @@ void place_mouse(double x, double y) {
 
 EM_BOOL on_mouse_down(int, const EmscriptenMouseEvent* e, void*) {
   if (!g_state.open) return EM_FALSE;
-  const int button = button_number(e->button);
   const bool unlocked_ours = g_state.lock_refused && g_state.pointer_asked && g_state.wants_mouse;
   if (g_state.pointer_locked || unlocked_ours) {
     if (unlocked_ours) place_mouse(e->clientX, e->clientY);
-    g_state.mouse.add_button(button, true);
-    g_state.held |= bit(button);
+    press(&g_state.buttons, e->button, true, &g_state.mouse);
     return EM_TRUE;
   }
   // A program that reads the mouse takes it with a click even while the page
@@ -112,20 +92,12 @@ EM_BOOL on_mouse_down(int, const EmscriptenMouseEvent* e, void*) {
   if (!g_state.wants_mouse && !g_state.reads_mouse) return EM_FALSE;
   if (!web_take_pointer(g_state.full_screen)) g_state.lock_refused = true;
   g_state.pointer_asked = true;
-  g_state.swallowed |= bit(button);
+  press(&g_state.buttons, e->button, false, &g_state.mouse);
   return g_state.focused ? EM_TRUE : EM_FALSE;  // the browser's own part gives the focus
 }
 
 EM_BOOL on_mouse_up(int, const EmscriptenMouseEvent* e, void*) {
-  const int button = button_number(e->button);
-  if (g_state.swallowed & bit(button)) {
-    g_state.swallowed &= ~bit(button);
-    return EM_TRUE;
-  }
-  if (!(g_state.held & bit(button))) return EM_FALSE;
-  g_state.mouse.add_button(button, false);
-  g_state.held &= ~bit(button);
-  return EM_TRUE;
+  return release(&g_state.buttons, e->button, &g_state.mouse) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
@@ -147,12 +119,7 @@ EM_BOOL on_pointer_lock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
   if (locked == g_state.pointer_locked) return EM_FALSE;
   g_state.pointer_locked = locked;
   g_state.motion_left_over = MotionLeftOver{};
-  if (!locked) {
-    // Escape or the browser took it back: what was held is let go.
-    for (int button = 1; button <= 3; ++button)
-      if (g_state.held & bit(button)) g_state.mouse.add_button(button, false);
-    g_state.held = 0;
-  }
+  if (!locked) let_go(&g_state.buttons, &g_state.mouse);  // Escape, or the browser took it back
   return EM_FALSE;
 }
 
@@ -170,9 +137,8 @@ bool browser_key(int scan) {
 }
 
 EM_BOOL on_key(int event_type, const EmscriptenKeyboardEvent* e, void*) {
-  const int scan = scan_code_from_key_code(e->code);
+  const int scan = key_changed(&g_state.keys, e->code, event_type == EMSCRIPTEN_EVENT_KEYDOWN);
   if (scan == 0) return EM_FALSE;
-  g_state.keys[scan] = event_type == EMSCRIPTEN_EVENT_KEYDOWN;
   return browser_key(scan) ? EM_FALSE : EM_TRUE;  // true: no scrolling by the arrows
 }
 
@@ -192,7 +158,7 @@ bool listen_for_pointer_lock() {
 }  // namespace
 
 bool listen_for_input() {
-  g_state.held = 0;
+  g_state.buttons = Buttons{};
   const auto page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
   const auto document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
   return emscripten_set_keydown_callback(page, nullptr, EM_TRUE, on_key) ==
@@ -206,10 +172,6 @@ bool listen_for_input() {
          emscripten_set_mousemove_callback(document, nullptr, EM_TRUE, on_mouse_move) ==
              EMSCRIPTEN_RESULT_SUCCESS &&
          listen_for_pointer_lock();
-}
-
-void forget_keys() {
-  g_state.keys = {};
 }
 
 }  // namespace web
@@ -243,13 +205,13 @@ MouseReport take_mouse_input() {
 void grab_mouse(bool take) {
   g_state.wants_mouse = take;
   if (take) return;
-  g_state.swallowed = 0;
+  g_state.buttons.taking = 0;
   if (g_state.pointer_locked) emscripten_exit_pointerlock();
 }
 
 bool read_keys(std::array<bool, 256>* down) {
   web::take_held_keys();
-  for (size_t i = 0; i < down->size(); ++i) (*down)[i] = g_state.keys[i] || g_state.control_keys[i];
+  web::read_held(g_state.keys, down);
   return true;
 }
 

@@ -1,15 +1,14 @@
-// Presenting in the browser: show() waits for the browser's next animation
-// frame (n of them on displays faster than the loop is meant for), then
-// puts the changed rows on the canvas. The frames' timestamps give the
-// refresh rate: the median of the last few intervals, or 60 Hz until known.
+// Presenting in the browser: show() waits for the browser's animation
+// frames until the one the picture is due on (web_pacing.h: the n-th since
+// the last picture on displays faster than the loop is meant for), then
+// puts the changed rows on the canvas.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 
-#include "window/shared/retraces.h"
+#include "window/web/web_pacing.h"
 #include "window/web/web_state.h"
 #include "window/window.h"
 
@@ -21,13 +20,9 @@ namespace {
 // A visible page has a frame every few milliseconds; a hidden one none, and
 // the loop must then come back to find out that nothing is showing.
 constexpr int kFrameTimeoutMs = 250;
-// Intervals outside these are not a refresh period: the same frame twice,
-// or the page away between two frames.
-constexpr double kShortestIntervalMs = 1.0;
-constexpr double kLongestIntervalMs = 200.0;
-// At open: frames waited for, and the intervals a first estimate needs.
+// Frames waited for at open: enough intervals for a first estimate.
 constexpr int kFramesMeasured = 8;
-constexpr int kIntervalsNeeded = 5;
+static_assert(kFramesMeasured > kIntervalsNeeded);
 
 // clang-format off
 // The timestamp of the next animation frame, or -1 when none came in time.
@@ -74,14 +69,6 @@ EM_JS(void, web_size_canvas, (int width, int height), {
 });
 // clang-format on
 
-double median_interval() {
-  std::array<double, kIntervalsKept> sorted = g_state.intervals;
-  const auto end = sorted.begin() + g_state.interval_count;
-  const auto middle = sorted.begin() + g_state.interval_count / 2;
-  std::nth_element(sorted.begin(), middle, end);
-  return *middle;
-}
-
 // 0x00RRGGBB to the bytes R, G, B, 255 in memory (WebAssembly is little
 // endian).
 uint32_t rgba(uint32_t pixel) {
@@ -93,32 +80,19 @@ uint32_t rgba(uint32_t pixel) {
 bool wait_for_frame(int timeout_ms) {
   const double now = web_next_animation_frame(timeout_ms);
   if (now < 0) {
-    g_state.last_frame_ms = -1;  // the next interval would span the gap
+    add_gap(&g_state.pacing);
     return false;
   }
-  const double interval = now - g_state.last_frame_ms;
-  if (g_state.last_frame_ms >= 0 && interval >= kShortestIntervalMs &&
-      interval <= kLongestIntervalMs) {
-    g_state.intervals[g_state.next_interval] = interval;
-    g_state.next_interval = (g_state.next_interval + 1) % kIntervalsKept;
-    g_state.interval_count = std::min(g_state.interval_count + 1, kIntervalsKept);
-    if (g_state.interval_count >= kIntervalsNeeded)
-      g_state.retraces = retraces_per_frame(1000.0 / median_interval());
-  }
-  g_state.last_frame_ms = now;
+  add_frame(&g_state.pacing, now);
   return true;
 }
 
 void measure_refresh() {
-  g_state.interval_count = g_state.next_interval = 0;
-  g_state.last_frame_ms = -1;
-  g_state.retraces = 1;
+  g_state.pacing = Pacing{};
   for (int i = 0; i < kFramesMeasured; ++i)
     if (!wait_for_frame(kFrameTimeoutMs)) break;
   g_state.measured = true;
-  if (g_state.interval_count < kIntervalsNeeded) return;  // 60 Hz, until shown
-  const double frame_ms = median_interval() * g_state.retraces;
-  g_state.period = std::chrono::microseconds(static_cast<long long>(frame_ms * 1000.0 + 0.5));
+  g_state.period = frame_period(g_state.pacing);  // 60 Hz, until shown
 }
 
 }  // namespace web
@@ -139,8 +113,11 @@ bool needs_whole_picture() {
 
 void show(const Surface& picture, std::span<const RowRun> changed) {
   if (!g_state.open || picture.empty()) return;
-  for (int i = 0; i < g_state.retraces; ++i)
+  // At most n frames: the picture is due by then, whatever the timestamps.
+  for (int i = 0; i < g_state.pacing.retraces; ++i) {
     if (!web::wait_for_frame(web::kFrameTimeoutMs)) break;
+    if (web::picture_due(g_state.pacing)) break;
+  }
   if (picture.width != g_state.width || picture.height != g_state.height) {
     // The core hands every row over with a picture of a new size.
     g_state.width = picture.width;
@@ -163,6 +140,7 @@ void show(const Surface& picture, std::span<const RowRun> changed) {
   // in between do.
   if (top < bottom)
     web::web_put_rows(g_state.rgba.data(), picture.width, picture.height, top, bottom - top);
+  web::picture_shown(&g_state.pacing);
   web::web_tell_picture();
 }
 

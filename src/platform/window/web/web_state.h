@@ -10,23 +10,25 @@
 //   web_touch.cpp    fingers on the picture, the page's on-screen controls
 //   web_page.js      every name the page and the layer share, the layer's
 //                    own JavaScript state, Module.startMain
+// and the layer's rules as pure records, without emscripten, tested natively:
+//   web_pacing.h     the refresh rate, and which frame a picture goes up on
+//   web_buttons.h    the mouse's buttons, around the click that takes it
+//   web_keys.h       the keys held, and what losing the focus lets go
 // JavaScript lives beside the C++ that calls it (EM_JS); the program's
 // thread waits with ASYNCIFY, so the browser runs while it does.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "window/shared/motion.h"
+#include "window/web/web_buttons.h"
+#include "window/web/web_keys.h"
+#include "window/web/web_pacing.h"
 #include "window/window.h"
 
 namespace plimko::window::web {
-
-// Frame intervals kept for the refresh estimate: enough for a median to
-// ride out the odd missed frame.
-inline constexpr int kIntervalsKept = 15;
 
 struct State {
   // The canvas and its lifetime (web_window.cpp).
@@ -41,20 +43,15 @@ struct State {
   // Presenting (web_present.cpp).
   bool picture_lost = true;    // the canvas is not the last picture handed over
   std::vector<uint32_t> rgba;  // rows converted for ImageData
-  double last_frame_ms = -1;   // the last animation frame's timestamp
-  std::array<double, kIntervalsKept> intervals{};
-  int interval_count = 0;  // how many of them hold a measurement
-  int next_interval = 0;
-  bool measured = false;  // the refresh rate was measured once, at open
-  int retraces = 1;       // animation frames per picture
-  std::chrono::microseconds period{16667};
+  Pacing pacing;
+  bool measured = false;                    // the refresh rate was measured once, at open
+  std::chrono::microseconds period{16667};  // what open() said
 
   // Input (web_input.cpp).
   bool wants_mouse = false;     // grab_mouse(true) and not given back
   bool reads_mouse = false;     // the program has asked for mouse input since open
   bool pointer_locked = false;  // the canvas has the pointer
-  unsigned swallowed = 0;       // buttons (bit n-1) whose press took the pointer
-  unsigned held = 0;            // buttons (bit n-1) pressed while the pointer was ours
+  Buttons buttons;
   // No pointer lock in this browser, or it refused one (the second after
   // Escape, a denial): the mouse then goes where the pointer is over the
   // picture, and clicks are the program's.
@@ -68,9 +65,8 @@ struct State {
   int handed_x = 0, handed_y = 0;
   MouseReport mouse;
   MotionLeftOver motion_left_over;
-  bool tap_release = false;      // a tap's press went out: its release goes with the next report
-  std::array<bool, 256> keys{};  // held on the keyboard
-  std::array<bool, 256> control_keys{};  // held by the page's on-screen controls
+  bool tap_release = false;  // a tap's press went out: its release goes with the next report
+  HeldKeys keys;
 };
 
 extern State g_state;
@@ -81,8 +77,7 @@ inline constexpr const char* kCanvas = "!plimko-canvas";
 
 // web_present.cpp
 // Waits for the next animation frame, at most `timeout_ms` (a hidden page
-// has none), and adds its interval to the refresh estimate. False when none
-// came.
+// has none), and adds it to the pacing. False when none came.
 bool wait_for_frame(int timeout_ms);
 // Resets the refresh estimate and measures it over a few frames.
 void measure_refresh();
@@ -91,8 +86,6 @@ void measure_refresh();
 // Registers the keyboard and mouse listeners; false when the page has no
 // such canvas.
 bool listen_for_input();
-// Every key up: the page missed their releases (focus gone, hidden).
-void forget_keys();
 
 // web_touch.cpp
 // Listens for touches on the page, on the canvas, and for the controls the
@@ -102,8 +95,7 @@ void stop_touch();
 // Takes the finger on the picture: its place, when it moved, into the
 // mouse's target; true when a tap came since the last call.
 bool take_finger();
-// Takes the keys the page's controls hold into control_keys, when they
-// changed.
+// Takes the keys the page's controls hold into keys, when they changed.
 void take_held_keys();
 
 }  // namespace plimko::window::web

@@ -9,9 +9,8 @@
 #include <emscripten/emscripten.h>
 
 #include <array>
-#include <string_view>
 
-#include "window/shared/key_table.h"
+#include "window/web/web_keys.h"
 #include "window/web/web_state.h"
 
 namespace plimko::window::web {
@@ -72,13 +71,7 @@ void take_held_keys() {
   // at a name, and the rest are not held.
   std::array<char, 512> names{};
   if (web_take_held_keys(names.data(), static_cast<int>(names.size())) < 0) return;
-  g_state.control_keys = {};
-  std::string_view rest(names.data());
-  for (size_t space; (space = rest.find(' ')) != std::string_view::npos;) {
-    if (const int scan = scan_code_from_key_code(rest.substr(0, space)))
-      g_state.control_keys[scan] = true;
-    rest.remove_prefix(space + 1);
-  }
+  set_control_keys(&g_state.keys, names.data());
 }
 
 }  // namespace plimko::window::web

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "window/web/web_keys.h"
 #include "window/web/web_state.h"
 #include "window/window.h"
 
@@ -101,7 +102,7 @@ EM_ASYNC_JS(void, web_sleep_until_news, (int ms), {
 
 EM_BOOL on_focus(int event_type, const EmscriptenFocusEvent*, void*) {
   g_state.focused = event_type == EMSCRIPTEN_EVENT_FOCUS;
-  if (!g_state.focused) forget_keys();
+  if (!g_state.focused) lose_focus(&g_state.keys);
   return EM_FALSE;
 }
 
@@ -112,7 +113,7 @@ EM_BOOL on_full_screen(int, const EmscriptenFullscreenChangeEvent* e, void*) {
 
 EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   g_state.hidden = e->hidden;
-  if (g_state.hidden) forget_keys();
+  if (g_state.hidden) lose_focus(&g_state.keys);
   return EM_FALSE;
 }
 
