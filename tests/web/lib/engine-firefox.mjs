@@ -3,13 +3,12 @@
 // private Xvfb with a window manager. Headless, the page never has the
 // focus; in a window that the window manager activates it has, as on a
 // desktop. A fresh profile each time.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { buttonActions, keyActions, moveActions, touchActions } from './webdriver-actions.mjs';
-import { endGroup, startDisplay } from './x-display.mjs';
+import { endGroup, spawnGroup, startDisplay } from './x-display.mjs';
 
 const FIREFOX = process.env.PLIMKO_FIREFOX || '/usr/bin/firefox-esr';
 
@@ -40,6 +39,7 @@ const START_PAGE = 'data:text/html,<title>plimko-firefox</title>';
 export async function start({ width, height }) {
   if (typeof WebSocket !== 'function')
     throw new Error('Firefox is driven over a WebSocket: run node with --experimental-websocket');
+  if (!existsSync(FIREFOX)) throw new Error(`no ${FIREFOX} (Debian package firefox-esr)`);
   const x = await startDisplay({ windowManager: true });
   const profile = mkdtempSync(join(tmpdir(), 'plimko-firefox-'));
   writeFileSync(
@@ -48,10 +48,10 @@ export async function start({ width, height }) {
       .map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`)
       .join(''),
   );
-  const child = spawn(
+  const child = spawnGroup(
     FIREFOX,
     ['--remote-debugging-port=0', '--profile', profile, '--no-remote', '--new-instance', START_PAGE],
-    { env: x.env, stdio: ['ignore', 'ignore', 'pipe'], detached: true },
+    { env: x.env, stdio: ['ignore', 'ignore', 'pipe'] },
   );
   let stderr = '';
   const cleanUp = async () => {

@@ -1,16 +1,18 @@
 // WebKitGTK, the engine of Safari: Debian's WebKitWebDriver (classic
 // WebDriver over HTTP on the loopback interface) driving its MiniBrowser in
 // a window on a private Xvfb.
-import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 
 import { buttonActions, keyActions, moveActions } from './webdriver-actions.mjs';
-import { endGroup, startDisplay, until } from './x-display.mjs';
+import { endGroup, spawnGroup, startDisplay, until } from './x-display.mjs';
 
 const DRIVER = process.env.PLIMKO_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const BROWSER = process.env.PLIMKO_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
 export async function start({ width, height }) {
+  for (const [file, debian] of [[DRIVER, 'webkit2gtk-driver'], [BROWSER, 'libwebkit2gtk-4.1-0']])
+    if (!existsSync(file)) throw new Error(`no ${file} (Debian package ${debian})`);
   const x = await startDisplay();
   let driver;
   let stderr = '';
@@ -20,7 +22,7 @@ export async function start({ width, height }) {
   };
   try {
     const port = await freePort();
-    driver = spawn(DRIVER, [`--port=${port}`], { env: x.env, stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+    driver = spawnGroup(DRIVER, [`--port=${port}`], { env: x.env, stdio: ['ignore', 'ignore', 'pipe'] });
     driver.stderr.on('data', (d) => (stderr = (stderr + d).slice(-4000)));
     const http = client(`http://127.0.0.1:${port}`, () => stderr);
     await until(() => http('GET', '/status').then((s) => s.ready, () => false), 'WebKitWebDriver');

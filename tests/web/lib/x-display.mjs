@@ -15,10 +15,7 @@ const run = promisify(execFile);
 const SCREEN = '1280x1024x24';
 
 export async function startDisplay({ windowManager = false } = {}) {
-  const xvfb = spawn(join(REPO, 'scripts/lib/start-xvfb'), [SCREEN], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-    detached: true,
-  });
+  const xvfb = spawnGroup(join(REPO, 'scripts/lib/start-xvfb'), [SCREEN], { stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   xvfb.stderr.on('data', (d) => (stderr = (stderr + d).slice(-2000)));
   const line = await new Promise((resolve, reject) => {
@@ -46,15 +43,44 @@ export async function startDisplay({ windowManager = false } = {}) {
     },
   };
   if (windowManager) {
-    const wm = spawn('icewm', [], { env, stdio: 'ignore', detached: true });
+    const wm = spawnGroup('icewm', [], { env, stdio: 'ignore' });
+    let failed = null;
+    wm.once('error', (error) => (failed = error));
     children.push(wm);
     // Up once it has made its own windows.
-    await until(async () => (await result.xdotool('search', '--class', 'icewm').catch(() => '')) !== '', 'icewm');
+    try {
+      await until(async () => {
+        if (failed) throw new Error(`icewm (Debian package icewm): ${failed.message}`);
+        return (await result.xdotool('search', '--class', 'icewm').catch(() => '')) !== '';
+      }, 'icewm');
+    } catch (error) {
+      await result.close();
+      throw error;
+    }
   }
   return result;
 }
 
-// Ends a process started detached, and whatever it started, by its group.
+// The groups started detached, ended when this process ends without
+// having ended them (a test that threw, an interrupted run).
+const groups = new Set();
+process.on('exit', () => {
+  for (const child of groups) {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {}
+  }
+});
+
+// A process started detached, in a group of its own.
+export function spawnGroup(command, args, options) {
+  const child = spawn(command, args, { ...options, detached: true });
+  if (child.pid) groups.add(child);
+  child.once('exit', () => groups.delete(child));
+  return child;
+}
+
+// Ends a process started with spawnGroup, and whatever it started.
 export async function endGroup(child, graceMs = 3000) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const ended = once(child, 'exit');
