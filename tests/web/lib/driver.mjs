@@ -9,7 +9,7 @@
 //   await page.move(x, y); await page.moveBy(dx, dy)
 //   await page.press(button); await page.release(button)   // 'left', 'middle', 'right'
 //   await page.click(x, y, { holdMs, button })
-//   await page.touch('start' | 'move' | 'end', [{ id, x, y }])
+//   await page.touch('start' | 'move' | 'end', [{ id, x, y }])   // fingers by id
 //   await page.hide(); await page.show()       // document.hidden, and back
 //   await page.screenshot()                    // PNG bytes of the viewport
 //   page.errors, page.console                  // what the page threw, logged
@@ -112,8 +112,10 @@ function page(b) {
     },
 
     // A finger goes down at 'start', moves while down, lifts at 'end'.
-    async touch(type, points) {
-      self.require('touch');
+    // { anyway: true } sends it where the engine cannot touch, to see what
+    // the page gets instead.
+    async touch(type, points, { anyway = false } = {}) {
+      if (!anyway) self.require('touch');
       for (const { id = 0, x, y } of points) {
         const wrong =
           !['start', 'move', 'end'].includes(type) ? `no touch ${JSON.stringify(type)}` :

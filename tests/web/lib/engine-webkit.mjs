@@ -4,7 +4,7 @@
 import { existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 
-import { buttonActions, keyActions, moveActions } from './webdriver-actions.mjs';
+import { buttonActions, keyActions, moveActions, touchActions } from './webdriver-actions.mjs';
 import { endGroup, spawnGroup, startDisplay, until } from './x-display.mjs';
 
 const DRIVER = process.env.PLIMKO_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
@@ -77,6 +77,8 @@ function webkit(session, capabilities, rect, cleanUp) {
       const answer = await session('POST', '/execute/sync', {
         script: 'return Promise.resolve((0, eval)(arguments[0])).then((v) => [v === undefined, v]);',
         args: [expression],
+      }).catch((error) => {
+        throw new Error(`${expression}: ${error.message.replace(/^\S+ \S+: /, '')}`);
       });
       return answer[0] ? undefined : answer[1];
     },
@@ -84,6 +86,7 @@ function webkit(session, capabilities, rect, cleanUp) {
     key: (type, code) => perform(keyActions(type, code)),
     pointerMove: (x, y) => perform(moveActions([x, y])),
     pointerButton: (type, button) => perform(buttonActions(type, button)),
+    touch: (type, points) => perform(touchActions(type, points)),
 
     // A minimised window's page is hidden; setting the window's rectangle
     // restores it.
