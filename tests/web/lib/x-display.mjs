@@ -62,15 +62,22 @@ export async function startDisplay({ windowManager = false } = {}) {
 }
 
 // The groups started detached, ended when this process ends without
-// having ended them (a test that threw, an interrupted run).
+// having ended them: a test that threw, or a run stopped by a signal (which
+// then ends this process as it would have).
 const groups = new Set();
-process.on('exit', () => {
+function endAll() {
   for (const child of groups) {
     try {
       process.kill(-child.pid, 'SIGKILL');
     } catch {}
   }
-});
+}
+process.on('exit', endAll);
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP'])
+  process.once(signal, () => {
+    endAll();
+    process.kill(process.pid, signal);
+  });
 
 // A process started detached, in a group of its own.
 export function spawnGroup(command, args, options) {
