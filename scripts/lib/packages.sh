@@ -65,6 +65,10 @@ WEB_BUILD_PACKAGES=(emscripten dpkg-dev cmake make)
 # node is installed.
 WEB_TEST_PACKAGES=(chromium)
 WEB_TEST_NODE_PACKAGES=(nodejs)
+# The browser tests' other engines (PLIMKO_WEB_ENGINES): Firefox ESR, in a
+# window on Xvfb with icewm to give it the focus (xdotool activates it), and
+# WebKitGTK's WebDriver, which drives its MiniBrowser on Xvfb.
+WEB_ENGINE_PACKAGES=(firefox-esr webkit2gtk-driver icewm "${XVFB_PACKAGES[@]}")
 # Serving the site by hand: node (any, the machine's own if it has one).
 SERVE_PACKAGES=(nodejs)
 # Packing the Windows build.

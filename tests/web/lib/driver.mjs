@@ -1,0 +1,138 @@
+// One page in one browser engine, the same to a test whichever engine it is:
+//
+//   const page = await launch('firefox');     // 'chromium', 'firefox', 'webkit'
+//   page.engine, page.version                  // 'firefox', 'Firefox 153.9.0'
+//   await page.goto(url)                       // resolves at the load event
+//   await page.eval(expression)                // its value, awaited if a promise
+//   await page.waitFor(expression, what, ms)   // polls until truthy
+//   await page.key('down' | 'up', code)        // by KeyboardEvent.code
+//   await page.move(x, y); await page.moveBy(dx, dy)
+//   await page.press(button); await page.release(button)   // 'left', 'middle', 'right'
+//   await page.click(x, y, { holdMs, button })
+//   await page.touch('start' | 'move' | 'end', [{ id, x, y }])   // fingers by id
+//   await page.hide(); await page.show()       // document.hidden, and back
+//   await page.screenshot()                    // PNG bytes of the viewport
+//   page.errors, page.console                  // what the page threw, logged
+//   await page.close()
+//
+// The viewport is VIEW_WIDTH x VIEW_HEIGHT CSS pixels at one device pixel
+// each, in every engine. Positions are in CSS pixels from the viewport's
+// top left. Relative motion moves the pointer from where it is, as a hand
+// would: under pointer lock the page reads it as movementX/Y.
+//
+// What an engine's automation cannot do is said, not faked: page.can.X is
+// false and page.why.X says why, for X in pointerLock, touch, hide (and
+// page.require(X) throws with that reason), so a test can print why and
+// check what it can instead.
+import { VIEW_HEIGHT, VIEW_WIDTH } from './browser.mjs';
+
+export { VIEW_HEIGHT, VIEW_WIDTH };
+export const ENGINES = ['chromium', 'firefox', 'webkit'];
+
+// The engines PLIMKO_WEB_ENGINES names (comma-separated), default Chromium
+// alone; 'all' for every one.
+export function requestedEngines(value = process.env.PLIMKO_WEB_ENGINES) {
+  if (!value) return ['chromium'];
+  const names = value === 'all' ? ENGINES : value.split(',').map((s) => s.trim()).filter(Boolean);
+  const unknown = names.filter((n) => !ENGINES.includes(n));
+  if (unknown.length)
+    throw new Error(`PLIMKO_WEB_ENGINES: no engine ${unknown.join(', ')} (known: ${ENGINES.join(', ')})`);
+  return [...new Set(names)];
+}
+
+const BACK_ENDS = {
+  chromium: () => import('./engine-chromium.mjs'),
+  firefox: () => import('./engine-firefox.mjs'),
+  webkit: () => import('./engine-webkit.mjs'),
+};
+
+export async function launch(engine) {
+  if (!BACK_ENDS[engine]) throw new Error(`no engine ${JSON.stringify(engine)} (known: ${ENGINES.join(', ')})`);
+  const backEnd = await (await BACK_ENDS[engine]()).start({ width: VIEW_WIDTH, height: VIEW_HEIGHT });
+  return page(backEnd);
+}
+
+// What every engine shares, over each back end's few primitives.
+function page(b) {
+  let at = { x: 0, y: 0 };
+  const fingers = new Set();
+  const unable = (what) => () => Promise.reject(new Error(`${b.engine}: ${b.why[what]}`));
+  const self = {
+    engine: b.engine,
+    version: b.version,
+    can: Object.freeze({ ...b.can }),
+    why: Object.freeze({ ...b.why }),
+    errors: b.errors,
+    console: b.console,
+    goto: (url) => b.goto(url),
+    eval: (expression) => b.evaluate(expression),
+    key: (type, code) => b.key(type, code),
+    screenshot: () => b.screenshot(),
+    close: () => b.close(),
+
+    require(what) {
+      if (!(what in b.can)) throw new Error(`no capability ${what}`);
+      if (!b.can[what]) throw new Error(`${b.engine}: ${b.why[what]}`);
+    },
+
+    // Polls the expression until it is truthy; its value, or an error
+    // naming what was waited for and the last value seen.
+    async waitFor(expression, what, timeoutMs = 20000) {
+      const end = Date.now() + timeoutMs;
+      for (;;) {
+        const value = await b.evaluate(expression);
+        if (value) return value;
+        if (Date.now() > end)
+          throw new Error(
+            `${b.engine}: waited ${timeoutMs} ms for ${what}; last ${JSON.stringify(value)}; ` +
+              `errors: ${b.errors.join(' | ')}; console: ${b.console.slice(-5).join(' | ')}`,
+          );
+        await sleep(50);
+      }
+    },
+
+    async move(x, y) {
+      await b.pointerMove(x, y);
+      at = { x, y };
+    },
+    async moveBy(dx, dy) {
+      if (b.pointerMoveBy) at = await b.pointerMoveBy(dx, dy, at);
+      else await self.move(at.x + dx, at.y + dy);
+    },
+    press: (button = 'left') => b.pointerButton('down', button),
+    release: (button = 'left') => b.pointerButton('up', button),
+
+    // Held for a few frames, as a hand would: a press and release between
+    // two of the program's polls are no click to it.
+    async click(x, y, { holdMs = 100, button = 'left' } = {}) {
+      await self.move(x, y);
+      await self.press(button);
+      await sleep(holdMs);
+      await self.release(button);
+    },
+
+    // A finger goes down at 'start', moves while down, lifts at 'end'.
+    // { anyway: true } sends it where the engine cannot touch, to see what
+    // the page gets instead.
+    async touch(type, points, { anyway = false } = {}) {
+      if (!anyway) self.require('touch');
+      for (const { id = 0, x, y } of points) {
+        const wrong =
+          !['start', 'move', 'end'].includes(type) ? `no touch ${JSON.stringify(type)}` :
+          type === 'start' && fingers.has(id) ? `finger ${id} is down already` :
+          type !== 'start' && !fingers.has(id) ? `finger ${id} is not down` :
+          type !== 'end' && !(Number.isFinite(x) && Number.isFinite(y)) ? `finger ${id} has no position` : '';
+        if (wrong) throw new Error(`touch ${type}: ${wrong}`);
+      }
+      await b.touch(type, points);
+      for (const { id = 0 } of points) type === 'end' ? fingers.delete(id) : fingers.add(id);
+    },
+    hide: b.can.hide ? () => b.hide() : unable('hide'),
+    show: b.can.hide ? () => b.show() : unable('hide'),
+  };
+  return self;
+}
+
+export function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}

@@ -1,0 +1,88 @@
+// Debian's headless Chromium, through the driver the Chromium-only tests
+// use (browser.mjs): one browser, one tab.
+import { Browser } from './browser.mjs';
+import { buttonOf, keyOf } from './keys.mjs';
+
+const CDP_BUTTONS = ['left', 'middle', 'right'];
+
+export async function start({ width, height }) {
+  const browser = await Browser.launch();
+  try {
+    const { product } = await browser.send('Browser.getVersion');
+    const page = await browser.newPage();
+    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+    return chromium(browser, page, product);
+  } catch (error) {
+    await browser.close();
+    throw error;
+  }
+}
+
+function chromium(browser, page, product) {
+  let at = { x: 0, y: 0 };
+  let buttons = 0;
+  const touches = new Map();
+  const mouse = (type, button = 'none') =>
+    page.send('Input.dispatchMouseEvent', {
+      type,
+      ...at,
+      button,
+      buttons,
+      clickCount: type === 'mouseMoved' ? 0 : 1,
+    });
+  return {
+    engine: 'chromium',
+    version: product.replace('/', ' '),
+    can: { pointerLock: true, touch: true, hide: true },
+    why: {},
+    errors: page.errors,
+    console: page.console,
+
+    goto: (url) => page.goto(url),
+    evaluate: (expression) => page.eval(expression),
+
+    async key(type, code) {
+      const k = keyOf(code);
+      await page.send('Input.dispatchKeyEvent', {
+        type: type === 'down' ? 'rawKeyDown' : 'keyUp',
+        code,
+        key: k.key,
+        windowsVirtualKeyCode: k.vk,
+        nativeVirtualKeyCode: k.vk,
+      });
+    },
+
+    async pointerMove(x, y) {
+      at = { x, y };
+      await mouse('mouseMoved');
+    },
+    async pointerButton(type, button) {
+      const bit = 1 << [0, 2, 1][buttonOf(button)]; // MouseEvent.buttons' order
+      buttons = type === 'down' ? buttons | bit : buttons & ~bit;
+      await mouse(type === 'down' ? 'mousePressed' : 'mouseReleased', CDP_BUTTONS[buttonOf(button)]);
+    },
+
+    // DevTools makes the events of what changed: it takes every point down
+    // at a start or move, and the points that lift at an end.
+    async touch(type, points) {
+      let sent = [];
+      for (const { id = 0, x, y } of points)
+        if (type !== 'end') touches.set(id, { id, x, y });
+        else if (touches.has(id)) sent.push(touches.get(id)), touches.delete(id);
+      if (type !== 'end') sent = [...touches.values()];
+      await page.send('Input.dispatchTouchEvent', {
+        type: { start: 'touchStart', move: 'touchMove', end: 'touchEnd' }[type],
+        touchPoints: sent,
+      });
+    },
+
+    screenshot: () => page.screenshot(),
+    hide: () => page.hide(),
+    show: () => page.show(),
+
+    async close() {
+      await page.close();
+      await browser.close();
+    },
+  };
+}

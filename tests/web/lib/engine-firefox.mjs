@@ -1,0 +1,233 @@
+// Debian's Firefox ESR over its built-in WebDriver BiDi (a WebSocket; node
+// 20's client needs --experimental-websocket), in a real window on a
+// private Xvfb with a window manager. Headless, the page never has the
+// focus; in a window that the window manager activates it has, as on a
+// desktop. A fresh profile each time.
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { buttonActions, keyActions, moveActions, touchActions } from './webdriver-actions.mjs';
+import { endGroup, spawnGroup, startDisplay } from './x-display.mjs';
+
+const FIREFOX = process.env.PLIMKO_FIREFOX || '/usr/bin/firefox-esr';
+
+// Nothing of the first-run pages, updates or services that would reach out
+// (the remote agent turns off most of the rest itself), and no notices over
+// the page when it goes full screen or locks the pointer.
+const PREFS = {
+  'browser.shell.checkDefaultBrowser': false,
+  'browser.startup.homepage_override.mstone': 'ignore',
+  'browser.aboutwelcome.enabled': false,
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'toolkit.telemetry.reportingpolicy.firstRun': false,
+  'app.update.disabledForTesting': true,
+  'services.settings.server': 'data:,',
+  'network.connectivity-service.enabled': false,
+  'network.captive-portal-service.enabled': false,
+  'browser.safebrowsing.update.enabled': false,
+  'extensions.update.enabled': false,
+  'full-screen-api.warning.timeout': 0,
+  'full-screen-api.transition-duration.enter': '0 0',
+  'full-screen-api.transition-duration.leave': '0 0',
+  'pointer-lock-api.warning.timeout': 0,
+};
+// Started on a page of its own: started on about:blank, the focus would be
+// in the address bar and stay there through navigation.
+const START_PAGE = 'data:text/html,<title>plimko-firefox</title>';
+
+export async function start({ width, height }) {
+  if (typeof WebSocket !== 'function')
+    throw new Error('Firefox is driven over a WebSocket: run node with --experimental-websocket');
+  if (!existsSync(FIREFOX)) throw new Error(`no ${FIREFOX} (Debian package firefox-esr)`);
+  const x = await startDisplay({ windowManager: true });
+  const profile = mkdtempSync(join(tmpdir(), 'plimko-firefox-'));
+  writeFileSync(
+    join(profile, 'user.js'),
+    Object.entries(PREFS)
+      .map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`)
+      .join(''),
+  );
+  const child = spawnGroup(
+    FIREFOX,
+    ['--remote-debugging-port=0', '--profile', profile, '--no-remote', '--new-instance', START_PAGE],
+    { env: x.env, stdio: ['ignore', 'ignore', 'pipe'] },
+  );
+  let stderr = '';
+  const cleanUp = async () => {
+    await endGroup(child);
+    rmSync(profile, { recursive: true, force: true });
+    await x.close();
+  };
+  try {
+    const url = await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`Firefox gave no WebDriver BiDi address: ${stderr}`)), 30000);
+      child.stderr.on('data', (d) => {
+        stderr = (stderr + d).slice(-4000);
+        const found = stderr.match(/WebDriver BiDi listening on (ws:\/\/\S+)/);
+        if (found) {
+          clearTimeout(timer);
+          resolve(found[1]);
+        }
+      });
+      child.once('exit', (code) => reject(new Error(`Firefox ended (${code}): ${stderr}`)));
+    });
+    const bidi = await connect(`${url}/session`, () => stderr);
+    const { capabilities } = await bidi.send('session.new', { capabilities: {} });
+    const { contexts } = await bidi.send('browsingContext.getTree', { maxDepth: 0 });
+    const context = contexts[0].context;
+    await bidi.send('browsingContext.setViewport', {
+      context,
+      viewport: { width, height },
+      devicePixelRatio: 1,
+    });
+    await bidi.send('session.subscribe', { events: ['log.entryAdded'] });
+    // The only Firefox on its display.
+    await x.xdotool('search', '--sync', '--onlyvisible', '--class', 'firefox', 'windowactivate', '--sync');
+    return firefox(bidi, context, capabilities, cleanUp);
+  } catch (error) {
+    await cleanUp();
+    throw error;
+  }
+}
+
+function firefox(bidi, context, capabilities, cleanUp) {
+  const errors = [];
+  const consoleLines = [];
+  bidi.events.add((m) => {
+    if (m.method !== 'log.entryAdded' || m.params.source?.context !== context) return;
+    if (m.params.type === 'javascript') errors.push(m.params.text);
+    else consoleLines.push(m.params.text);
+  });
+  const perform = (actions) => bidi.send('input.performActions', { context, actions });
+  let cover = null;
+  return {
+    engine: 'firefox',
+    version: `Firefox ${capabilities.browserVersion}`,
+    can: { pointerLock: true, touch: true, hide: true },
+    why: {},
+    errors,
+    console: consoleLines,
+
+    async goto(url) {
+      await bidi.send('browsingContext.navigate', { context, url, wait: 'complete' });
+    },
+
+    async evaluate(expression) {
+      const answer = await bidi.send('script.evaluate', {
+        expression,
+        target: { context },
+        awaitPromise: true,
+        resultOwnership: 'none',
+      });
+      if (answer.type === 'exception')
+        throw new Error(`${expression}: ${answer.exceptionDetails.text}`);
+      return fromRemote(answer.result);
+    },
+
+    key: (type, code) => perform(keyActions(type, code)),
+    pointerMove: (x, y) => perform(moveActions([x, y])),
+    pointerButton: (type, button) => perform(buttonActions(type, button)),
+
+    // Under pointer lock Firefox takes each move's motion from the middle of
+    // the viewport, where it would have put the real pointer back: out from
+    // there and back again is a motion of (dx, dy), then one of none.
+    async pointerMoveBy(dx, dy, from) {
+      const middle = await this.evaluate('document.pointerLockElement && [innerWidth >> 1, innerHeight >> 1]');
+      if (!middle) {
+        await perform(moveActions([from.x + dx, from.y + dy]));
+        return { x: from.x + dx, y: from.y + dy };
+      }
+      const [x, y] = middle;
+      await perform(moveActions([x + dx, y + dy], [x, y]));
+      return { x, y };
+    },
+    touch: (type, points) => perform(touchActions(type, points)),
+
+    async screenshot() {
+      const { data } = await bidi.send('browsingContext.captureScreenshot', { context, origin: 'viewport' });
+      return Buffer.from(data, 'base64');
+    },
+
+    // Another tab in front hides this one; putting it back in front shows it.
+    async hide() {
+      ({ context: cover } = await bidi.send('browsingContext.create', { type: 'tab' }));
+    },
+    async show() {
+      await bidi.send('browsingContext.activate', { context });
+      if (cover) await bidi.send('browsingContext.close', { context: cover });
+      cover = null;
+    },
+
+    async close() {
+      await bidi.send('browser.close').catch(() => {});
+      bidi.close();
+      await cleanUp();
+    },
+  };
+}
+
+// One WebSocket of WebDriver BiDi: commands by id, events to listeners.
+async function connect(url, stderr) {
+  const socket = new WebSocket(url);
+  await new Promise((resolve, reject) => {
+    socket.onopen = resolve;
+    socket.onerror = () => reject(new Error(`cannot reach ${url}: ${stderr()}`));
+  });
+  const pending = new Map();
+  const events = new Set();
+  let nextId = 1;
+  socket.onmessage = ({ data }) => {
+    const message = JSON.parse(data);
+    const waiting = message.id !== undefined && pending.get(message.id);
+    if (!waiting) {
+      for (const listener of events) listener(message);
+      return;
+    }
+    pending.delete(message.id);
+    if (message.type === 'error')
+      waiting.reject(new Error(`${waiting.method}: ${message.error}: ${message.message}`));
+    else waiting.resolve(message.result);
+  };
+  socket.onclose = () => {
+    for (const { reject, method } of pending.values())
+      reject(new Error(`${method}: Firefox closed the connection: ${stderr()}`));
+    pending.clear();
+  };
+  return {
+    events,
+    send(method, params = {}) {
+      if (socket.readyState !== WebSocket.OPEN)
+        return Promise.reject(new Error(`${method}: no connection to Firefox: ${stderr()}`));
+      const id = nextId++;
+      return new Promise((resolve, reject) => {
+        pending.set(id, { resolve, reject, method });
+        socket.send(JSON.stringify({ id, method, params }));
+      });
+    },
+    close: () => socket.close(),
+  };
+}
+
+// A BiDi remote value as plain data, as JSON would carry it.
+function fromRemote(v) {
+  switch (v.type) {
+    case 'undefined':
+      return undefined;
+    case 'null':
+      return null;
+    case 'string':
+    case 'boolean':
+      return v.value;
+    case 'number':
+      return typeof v.value === 'number' ? v.value : Number(v.value);
+    case 'bigint':
+      return BigInt(v.value);
+    case 'array':
+      return v.value.map(fromRemote);
+    case 'object':
+      return Object.fromEntries(v.value.map(([k, item]) => [typeof k === 'string' ? k : fromRemote(k), fromRemote(item)]));
+    default:
+      throw new Error(`a ${v.type} cannot be handed back from the page`);
+  }
+}

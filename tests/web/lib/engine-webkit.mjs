@@ -1,0 +1,136 @@
+// WebKitGTK, the engine of Safari: Debian's WebKitWebDriver (classic
+// WebDriver over HTTP on the loopback interface) driving its MiniBrowser in
+// a window on a private Xvfb.
+import { existsSync } from 'node:fs';
+import { createServer } from 'node:net';
+
+import { buttonActions, keyActions, moveActions, touchActions } from './webdriver-actions.mjs';
+import { endGroup, spawnGroup, startDisplay, until } from './x-display.mjs';
+
+const DRIVER = process.env.PLIMKO_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
+const BROWSER = process.env.PLIMKO_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+export async function start({ width, height }) {
+  for (const [file, debian] of [[DRIVER, 'webkit2gtk-driver'], [BROWSER, 'libwebkit2gtk-4.1-0']])
+    if (!existsSync(file)) throw new Error(`no ${file} (Debian package ${debian})`);
+  const x = await startDisplay();
+  let driver;
+  let stderr = '';
+  const cleanUp = async () => {
+    if (driver) await endGroup(driver);
+    await x.close();
+  };
+  try {
+    const port = await freePort();
+    driver = spawnGroup(DRIVER, [`--port=${port}`], { env: x.env, stdio: ['ignore', 'ignore', 'pipe'] });
+    driver.stderr.on('data', (d) => (stderr = (stderr + d).slice(-4000)));
+    const http = client(`http://127.0.0.1:${port}`, () => stderr);
+    await until(() => http('GET', '/status').then((s) => s.ready, () => false), 'WebKitWebDriver');
+    const { sessionId, capabilities } = await http('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: BROWSER, args: ['--automation'] } } },
+    });
+    const session = (method, path, body) => http(method, `/session/${sessionId}${path}`, body);
+    const rect = await fitViewport(session, width, height);
+    return webkit(session, capabilities, rect, cleanUp);
+  } catch (error) {
+    await cleanUp();
+    throw error;
+  }
+}
+
+// The window sized so that the page inside it is width x height: the
+// browser's own bars take what they take. Its rectangle.
+async function fitViewport(session, width, height) {
+  await session('POST', '/window/rect', { x: 0, y: 0, width, height });
+  const inner = await session('POST', '/execute/sync', { script: 'return [innerWidth, innerHeight]', args: [] });
+  const rect = { x: 0, y: 0, width: 2 * width - inner[0], height: 2 * height - inner[1] };
+  await session('POST', '/window/rect', rect);
+  const now = await session('POST', '/execute/sync', { script: 'return [innerWidth, innerHeight]', args: [] });
+  if (now[0] !== width || now[1] !== height)
+    throw new Error(`MiniBrowser's page is ${now.join('x')}, not ${width}x${height}`);
+  return rect;
+}
+
+function webkit(session, capabilities, rect, cleanUp) {
+  const perform = (actions) => session('POST', '/actions', { actions });
+  return {
+    engine: 'webkit',
+    version: `WebKitGTK ${capabilities.browserVersion}`,
+    can: { pointerLock: false, touch: false, hide: true },
+    why: {
+      pointerLock:
+        "WebKitGTK's automation turns every mouse event it makes into motion while the pointer is " +
+        'locked (webkitWebViewBaseSynthesizeMouseEvent): presses and releases never reach the page, ' +
+        "and motion comes off by the view's place on the screen",
+      touch: "WebKitGTK's WebDriver takes touch actions but makes a mouse of them (pointerType 'mouse', no touch events)",
+    },
+    errors: [],
+    console: [],
+
+    goto: (url) => session('POST', '/url', { url }),
+
+    // WebDriver's script is a function body, so the expression (or script,
+    // as the other engines take it: its last statement's value) goes
+    // through a global eval. WebDriver awaits a promise it returns, and
+    // hands undefined back as null (inside objects too).
+    async evaluate(expression) {
+      const answer = await session('POST', '/execute/sync', {
+        script: 'return Promise.resolve((0, eval)(arguments[0])).then((v) => [v === undefined, v]);',
+        args: [expression],
+      }).catch((error) => {
+        throw new Error(`${expression}: ${error.message.replace(/^\S+ \S+: /, '')}`);
+      });
+      return answer[0] ? undefined : answer[1];
+    },
+
+    key: (type, code) => perform(keyActions(type, code)),
+    pointerMove: (x, y) => perform(moveActions([x, y])),
+    pointerButton: (type, button) => perform(buttonActions(type, button)),
+    touch: (type, points) => perform(touchActions(type, points)),
+
+    // A minimised window's page is hidden; setting the window's rectangle
+    // restores it.
+    hide: () => session('POST', '/window/minimize', {}),
+    show: () => session('POST', '/window/rect', rect),
+
+    async screenshot() {
+      return Buffer.from(await session('GET', '/screenshot'), 'base64');
+    },
+
+    async close() {
+      await session('DELETE', '').catch(() => {});
+      await cleanUp();
+    },
+  };
+}
+
+// Classic WebDriver: JSON over HTTP, each answer's value, or its error.
+function client(base, stderr) {
+  return async (method, path, body) => {
+    let response;
+    try {
+      response = await fetch(base + path, {
+        method,
+        headers: body ? { 'Content-Type': 'application/json' } : {},
+        body: body && JSON.stringify(body),
+      });
+    } catch (error) {
+      throw new Error(`${method} ${path}: ${error.cause?.message ?? error.message}: ${stderr()}`);
+    }
+    const answer = await response.json().catch(() => ({}));
+    if (!response.ok)
+      throw new Error(`${method} ${path}: ${answer.value?.error}: ${answer.value?.message}`);
+    return answer.value;
+  };
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
