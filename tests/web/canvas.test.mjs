@@ -3,28 +3,19 @@
 // The layer finds it once, at start: its listeners and its drawing go to
 // that element, whatever else on the page is called #picture, and an
 // element that is no canvas stops the program with a reason, not a crash.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { Browser, sleep } from './lib/browser.mjs';
-import { pageState, running, SITE } from './lib/site.mjs';
-import { serve } from '../../scripts/lib/serve-site.mjs';
+import { sleep } from './lib/browser.mjs';
+import { pageState, running, useSite } from './lib/site.mjs';
 
-let browser, server;
-before(async () => {
-  server = await serve(SITE);
-  browser = await Browser.launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useSite();
 
 // A page with `source` run before any of its own scripts.
 async function demoPageWith(source) {
-  const page = await browser.newPage();
+  const page = await site.browser.newPage();
   await page.send('Page.addScriptToEvaluateOnNewDocument', { source });
-  await page.goto(`${server.url}/index.html`);
+  await page.goto(`${site.server.url}/index.html`);
   return page;
 }
 

@@ -2,34 +2,25 @@
 // null window layer (native_frames): the picture pixel for pixel, the
 // character's moves, the mouse under pointer lock, the end and the run
 // again, one picture per frame, and nothing drawn while hidden.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { Browser, sleep } from './lib/browser.mjs';
-import { artDir, positions, runNative, SCAN } from './lib/native.mjs';
+import { sleep } from './lib/browser.mjs';
+import { positions, runNative, SCAN } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { differences, extractPicture } from './lib/picture.mjs';
-import { keepScreenshot, openRunning, pageState, settled, SITE } from './lib/site.mjs';
-import { serve } from '../../scripts/lib/serve-site.mjs';
+import { keepScreenshot, openRunning, pageState, settled, useSite } from './lib/site.mjs';
 
-let browser, server, art, start;
+const site = useSite({ art: true });
+let start;
 
-before(async () => {
-  server = await serve(SITE);
-  browser = await Browser.launch();
-  art = artDir();
-  start = runNative(art.dir, 2, ['ppm:0:first']);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  art?.remove();
+before(() => {
+  start = runNative(site.art.dir, 2, ['ppm:0:first']);
 });
 
 async function demoPage() {
-  const page = await browser.newPage();
-  await openRunning(page, `${server.url}/index.html`);
+  const page = await site.browser.newPage();
+  await openRunning(page, `${site.server.url}/index.html`);
   return page;
 }
 
@@ -95,7 +86,7 @@ describe('the demo page', () => {
 
   for (const action of actions)
     test(action.name, async () => {
-      const runs = action.runs.map((items) => runNative(art.dir, action.pictures, items));
+      const runs = action.runs.map((items) => runNative(site.art.dir, action.pictures, items));
       const page = await demoPage();
       assert.equal(await settled(page), start.hashes[0], 'the start picture');
       await page.eval('plimkoTest.sample()');
@@ -139,7 +130,7 @@ describe('the demo page', () => {
     // 40 and 50 device pixels at 3 device pixels a picture pixel: 13 and 16,
     // only when the remainders carry from one event to the next.
     for (let i = 1; i <= 10; ++i) await page.mouse('mouseMoved', 480 + 4 * i, 360 + 5 * i);
-    const moved = runNative(art.dir, 3, ['move:1:13,16']);
+    const moved = runNative(site.art.dir, 3, ['move:1:13,16']);
     assert.equal(await settled(page), moved.hashes[2], 'the dot is not at (13,16)');
     await keepScreenshot(page, 'demo-dot.png');
 
@@ -201,9 +192,9 @@ describe('the demo page', () => {
   });
 
   test('a browser without WebAssembly gets one line saying so', async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.WebAssembly;' });
-    await page.goto(`${server.url}/index.html`);
+    await page.goto(`${site.server.url}/index.html`);
     const shown = await page.eval(`(() => {
       const line = document.getElementById('no-wasm');
       return { line: line && !line.hidden ? line.textContent : null,

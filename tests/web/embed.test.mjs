@@ -2,29 +2,21 @@
 // the snippet docs/web.md gives: the picture shows before any click, the
 // page says "Click to play" beside it, and the first click takes the mouse
 // without ending the demo; the console stays clean.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { Browser, sleep } from './lib/browser.mjs';
-import { artDir, REPO, runNative } from './lib/native.mjs';
+import { sleep } from './lib/browser.mjs';
+import { REPO, runNative } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { differences, readScaled } from './lib/picture.mjs';
-import { keepScreenshot, SITE } from './lib/site.mjs';
-import { serve } from '../../scripts/lib/serve-site.mjs';
+import { keepScreenshot, useSite } from './lib/site.mjs';
 
-let browser, server, art, start;
-before(async () => {
-  server = await serve(SITE);
-  browser = await Browser.launch();
-  art = artDir();
-  start = runNative(art.dir, 2, ['ppm:0:first']);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  art?.remove();
+const site = useSite({ art: true });
+let start;
+before(() => {
+  start = runNative(site.art.dir, 2, ['ppm:0:first']);
 });
 
 // docs/web.md's snippet, pointed at the site under another name for the
@@ -33,7 +25,7 @@ function snippet() {
   const docs = readFileSync(join(REPO, 'docs/web.md'), 'utf8');
   const found = docs.match(/```html\n(<iframe[\s\S]*?)```/);
   assert.ok(found, 'no <iframe> snippet in docs/web.md');
-  const other = server.url.replace('127.0.0.1', 'localhost');
+  const other = site.server.url.replace('127.0.0.1', 'localhost');
   return found[1].replace(/src="[^"]*"/, `src="${other}/index.html"`);
 }
 
@@ -58,11 +50,11 @@ const FACTS = `(() => {
 // The host page in a new tab (a tablet's screen, touch only, when asked),
 // and the demo's frame in it, running.
 async function embedded(tablet = false) {
-  server.override('/embedding.html', Buffer.from(host(snippet())));
-  const page = await browser.newPage();
+  site.server.override('/embedding.html', Buffer.from(host(snippet())));
+  const page = await site.browser.newPage();
   if (tablet) await page.phone({ width: 1024, height: 768, ratio: 2 });
   await page.followFrames();
-  await page.goto(`${server.url}/embedding.html`);
+  await page.goto(`${site.server.url}/embedding.html`);
   const end = Date.now() + 10000;
   while (!page.frames.length && Date.now() < end) await sleep(50);
   const [frame] = page.frames;

@@ -3,29 +3,21 @@
 // full screen or refuses that: the click that asked is still not the demo's, then the
 // pointer over the picture places the dot under it and a click ends the
 // demo; the page stays as it is, nothing throws, the console stays clean.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { Browser, sleep } from './lib/browser.mjs';
-import { artDir, runNative } from './lib/native.mjs';
-import { consoleLines, openRunning, pageState, settled, SITE } from './lib/site.mjs';
-import { serve } from '../../scripts/lib/serve-site.mjs';
+import { sleep } from './lib/browser.mjs';
+import { runNative } from './lib/native.mjs';
+import { consoleLines, openRunning, pageState, settled, useSite } from './lib/site.mjs';
 
-let browser, server, art, start, placed;
+const site = useSite({ art: true });
+let start, placed;
 // The dot's place for the test: picture pixel (100, 50), which at scale 3
 // is under the CSS pixel (301, 151).
 const [PX, PY] = [100, 50];
-before(async () => {
-  server = await serve(SITE);
-  browser = await Browser.launch();
-  art = artDir();
-  start = runNative(art.dir, 1);
-  placed = runNative(art.dir, 3, [`move:1:${PX},${PY}`]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  art?.remove();
+before(() => {
+  start = runNative(site.art.dir, 1);
+  placed = runNative(site.art.dir, 3, [`move:1:${PX},${PY}`]);
 });
 
 const CASES = [
@@ -47,9 +39,9 @@ const CASES = [
 describe('the demo page without pointer lock or full screen', () => {
   for (const { name, source } of CASES)
     test(name, async () => {
-      const page = await browser.newPage();
+      const page = await site.browser.newPage();
       if (source) await page.send('Page.addScriptToEvaluateOnNewDocument', { source });
-      await openRunning(page, `${server.url}/index.html`);
+      await openRunning(page, `${site.server.url}/index.html`);
       const where = `JSON.stringify(document.getElementById('picture').getBoundingClientRect())`;
       const box = await page.eval(where);
 
@@ -69,10 +61,10 @@ describe('the demo page without pointer lock or full screen', () => {
     });
 
   test('an iPhone: no pointer lock and no full screen, by touch', async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     await page.phone({ width: 390, height: 844 });
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: CASES[0].source });
-    await openRunning(page, `${server.url}/index.html`);
+    await openRunning(page, `${site.server.url}/index.html`);
     const where = `JSON.stringify(document.getElementById('picture').getBoundingClientRect())`;
     const box = JSON.parse(await page.eval(where));
     const at = (x, y) => [box.left + ((x + 0.5) * box.width) / 320, box.top + ((y + 0.5) * box.height) / 240];

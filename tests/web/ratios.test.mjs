@@ -3,27 +3,18 @@
 // every picture pixel is exactly k x k device pixels, read off the
 // screenshot as the widths of its runs of identical columns and rows. One
 // page, refitted at each size.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { Browser } from './lib/browser.mjs';
-import { artDir, runNative } from './lib/native.mjs';
+import { runNative } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { differences, readScaled, runsOf, HEIGHT, WIDTH } from './lib/picture.mjs';
-import { keepScreenshot, openRunning, settled, SITE } from './lib/site.mjs';
-import { serve } from '../../scripts/lib/serve-site.mjs';
+import { keepScreenshot, openRunning, settled, useSite } from './lib/site.mjs';
 
-let browser, server, art, start;
-before(async () => {
-  server = await serve(SITE);
-  browser = await Browser.launch();
-  art = artDir();
-  start = runNative(art.dir, 2, ['ppm:0:first']);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  art?.remove();
+const site = useSite({ art: true });
+let start;
+before(() => {
+  start = runNative(site.art.dir, 2, ['ppm:0:first']);
 });
 
 // [ratio, width, height] in CSS pixels; phones (2.625, 3) as phones do it,
@@ -48,8 +39,8 @@ const nextFrames = `new Promise((r) => requestAnimationFrame(() => requestAnimat
 
 describe('the demo page at each device pixel ratio', () => {
   test('each picture pixel is k x k device pixels', async () => {
-    const page = await browser.newPage();
-    await openRunning(page, `${server.url}/index.html`);
+    const page = await site.browser.newPage();
+    await openRunning(page, `${site.server.url}/index.html`);
     assert.equal(await settled(page), start.hashes[0], 'the start picture');
     const expected = runsOf(start.ppms.first);
     const failures = [];

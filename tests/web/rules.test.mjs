@@ -3,28 +3,18 @@
 // the page's events reach them. Keys held as the page loses the focus are
 // let go, whether it is only the focus (Alt+Tab) or the page hidden; a
 // middle click is no button the demo ends on.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { Browser, sleep } from './lib/browser.mjs';
-import { openRunning, pageState, settled, SITE } from './lib/site.mjs';
-import { serve } from '../../scripts/lib/serve-site.mjs';
+import { sleep } from './lib/browser.mjs';
+import { openRunning, pageState, settled, useSite } from './lib/site.mjs';
 
-let browser, server;
+const site = useSite();
 
-before(async () => {
-  server = await serve(SITE);
-  browser = await Browser.launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
 
 async function demoPage() {
-  const page = await browser.newPage();
-  await openRunning(page, `${server.url}/index.html`);
+  const page = await site.browser.newPage();
+  await openRunning(page, `${site.server.url}/index.html`);
   return page;
 }
 

@@ -7,26 +7,18 @@
 // the picture takes the largest scale beside the controls and refits on
 // rotation; a touch on a desktop page brings the controls, and keys still
 // work; the sheet viewer's Up and Down.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 
-import { Browser, sleep } from './lib/browser.mjs';
-import { artDir, positions, REPO, runNative, SCAN } from './lib/native.mjs';
-import { consoleLines, keepScreenshot, openRunning, pageState, running, settled, SITE } from './lib/site.mjs';
-import { serve } from '../../scripts/lib/serve-site.mjs';
+import { sleep } from './lib/browser.mjs';
+import { positions, REPO, runNative } from './lib/native.mjs';
+import { consoleLines, keepScreenshot, openRunning, pageState, running, settled, useSite } from './lib/site.mjs';
 
-let browser, server, art, start;
-before(async () => {
-  server = await serve(SITE);
-  browser = await Browser.launch();
-  art = artDir();
-  start = runNative(art.dir, 1);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  art?.remove();
+const site = useSite({ art: true });
+let start;
+before(() => {
+  start = runNative(site.art.dir, 1);
 });
 
 // A phone's screen in each orientation, and the scale the picture must take
@@ -38,9 +30,9 @@ const PORTRAIT = { width: 390, height: 844, scale: 3, name: 'portrait' };
 
 // The demo page on a phone, running, its first touch (the page's) made.
 async function phonePage(view) {
-  const page = await browser.newPage();
+  const page = await site.browser.newPage();
   await page.phone(view);
-  await openRunning(page, `${server.url}/index.html`);
+  await openRunning(page, `${site.server.url}/index.html`);
   return page;
 }
 
@@ -104,7 +96,7 @@ describe('the demo page on a phone', () => {
       assert.equal(await settled(page), start.hashes[0], "the page's first touch walked");
 
       // Right held for a second walks, as ArrowRight does.
-      const walk = runNative(art.dir, 401, ['key:205:0-400']);
+      const walk = runNative(site.art.dir, 401, ['key:205:0-400']);
       await page.eval('plimkoTest.sample()');
       await page.fingers([right]);
       await sleep(1000);
@@ -116,8 +108,8 @@ describe('the demo page on a phone', () => {
 
       // Right and Up together jump, each finger on its control.
       const jumps = [0, 1, 2, 3].map((lead) =>
-        runNative(art.dir, 150, [`key:205:0-${lead + 8}`, `key:200:${lead}-${lead + 8}`]));
-      await openRunning(page, `${server.url}/index.html`);  // from the start again
+        runNative(site.art.dir, 150, [`key:205:0-${lead + 8}`, `key:200:${lead}-${lead + 8}`]));
+      await openRunning(page, `${site.server.url}/index.html`);  // from the start again
       await page.tap(...(await pictureAt(page, 5, 5)));  // the page's first touch
       assert.equal(await settled(page), start.hashes[0], 'the start picture again');
       await page.eval('plimkoTest.sample()');
@@ -147,7 +139,7 @@ describe('the demo page on a phone', () => {
 
     // A finger down at (100, 50), held, then moved to (200, 150): the dot
     // under it each time; lifted after a while, it is no click.
-    const [a, b] = [runNative(art.dir, 3, ['move:1:100,50']), runNative(art.dir, 3, ['move:1:200,150'])];
+    const [a, b] = [runNative(site.art.dir, 3, ['move:1:100,50']), runNative(site.art.dir, 3, ['move:1:200,150'])];
     const from = await pictureAt(page, 100, 50);
     const to = await pictureAt(page, 200, 150);
     await page.fingers([from]);
@@ -217,8 +209,8 @@ describe('the demo page on a phone', () => {
 
 describe('touch on other pages', () => {
   test('a touch on a desktop page brings the controls, and the keys still work', async () => {
-    const page = await browser.newPage();
-    await openRunning(page, `${server.url}/index.html`);
+    const page = await site.browser.newPage();
+    await openRunning(page, `${site.server.url}/index.html`);
     assert.deepEqual((await page.eval(LAYOUT)).controls, [], 'controls before any touch');
     await page.tap(5, 5);
     await page.waitFor(`document.querySelectorAll('[data-key]')[0].getClientRects().length`, 'the controls');
@@ -231,9 +223,9 @@ describe('touch on other pages', () => {
   });
 
   test("the sheet viewer's Up and Down buttons pick the row", async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     await page.phone(LANDSCAPE);
-    await page.goto(`${server.url}/sheet.html`);
+    await page.goto(`${site.server.url}/sheet.html`);
     const { result } = await page.send('Runtime.evaluate', { expression: `document.getElementById('sheet-file')` });
     await page.send('DOM.setFileInputFiles', { files: [join(REPO, 'assets/plimko1.png')], objectId: result.objectId });
     await running(page);

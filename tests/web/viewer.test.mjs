@@ -1,27 +1,18 @@
 // The sheet viewer's page (sheet.html): a sheet chosen on its file input is
 // shown with its frame grid, the selected row's preview plays, and Down
 // selects the next row.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 
-import { Browser, sleep } from './lib/browser.mjs';
+import { sleep } from './lib/browser.mjs';
 import { REPO } from './lib/native.mjs';
-import { keepScreenshot, running, SITE } from './lib/site.mjs';
-import { serve } from '../../scripts/lib/serve-site.mjs';
+import { keepScreenshot, running, useSite } from './lib/site.mjs';
 
 const GRID = 0x464660; // the grid lines' colour, (70, 70, 96)
 const SELECTED = [0xd6e4fa, 0xa6bce4]; // the selected row's checkerboard
 
-let browser, server;
-before(async () => {
-  server = await serve(SITE);
-  browser = await Browser.launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useSite();
 
 // Columns of the canvas holding at least `min` grid pixels, and the rows
 // where the selected row's checkerboard starts and ends.
@@ -53,8 +44,8 @@ async function chooseFile(page, path) {
 
 describe('the sheet viewer page', () => {
   test('shows a chosen sheet with its grid, plays the row, Down picks the next', async () => {
-    const page = await browser.newPage();
-    await page.goto(`${server.url}/sheet.html`);
+    const page = await site.browser.newPage();
+    await page.goto(`${site.server.url}/sheet.html`);
     await chooseFile(page, join(REPO, 'assets/plimko1.png'));
     await running(page);
     await sleep(300);
@@ -87,8 +78,8 @@ describe('the sheet viewer page', () => {
   });
 
   test('shows a sheet dropped on the page', async () => {
-    const page = await browser.newPage();
-    await page.goto(`${server.url}/sheet.html`);
+    const page = await site.browser.newPage();
+    await page.goto(`${site.server.url}/sheet.html`);
     // A drop as the browser delivers it: a File in the event's DataTransfer.
     await page.eval(`(async () => {
       const bytes = await (await fetch('plimko1.png')).arrayBuffer();

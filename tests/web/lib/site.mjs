@@ -2,14 +2,34 @@
 // it ready to be read.
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { after, before } from 'node:test';
+import { Browser } from './browser.mjs';
 import { PAGE_HELPERS } from './picture.mjs';
-import { REPO } from './native.mjs';
+import { artDir, REPO } from './native.mjs';
+import { serve } from '../../../scripts/lib/serve-site.mjs';
 
 export const SITE = process.env.PLIMKO_WEB_SITE || join(REPO, 'build-web/site');
 export const SCREENSHOTS = process.env.PLIMKO_WEB_SCREENSHOTS || join(REPO, 'build-web/screenshots');
 
 if (!existsSync(join(SITE, 'index.html')))
   throw new Error(`no site in ${SITE}: run scripts/build-web first`);
+
+// A test file's fixture, taken down after its tests: with `art`, a folder of
+// the demo's images for the native runs, there at once; the site served and
+// a browser, there from before the first test.
+export function useSite({ art = false } = {}) {
+  const site = { art: art ? artDir() : undefined };
+  before(async () => {
+    site.server = await serve(SITE);
+    site.browser = await Browser.launch();
+  });
+  after(async () => {
+    await site.browser?.close();
+    await site.server?.close();
+    site.art?.remove();
+  });
+  return site;
+}
 
 // Loads the page and waits until the program has shown a few pictures.
 export async function openRunning(page, url) {
