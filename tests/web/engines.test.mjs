@@ -2,9 +2,12 @@
 // default Chromium alone), the engines side by side, against the demo on
 // the null window layer (native_frames): the first picture pixel for pixel,
 // the walk in the native order, a held click ending the demo, nothing drawn
-// while hidden. And what each engine's automation delivers under pointer
-// lock and as touch, on a page with no plimko code, which is what the
-// engine's page.can says.
+// while hidden, the dot moving (under pointer lock, or where the engine
+// cannot click under it, under the pointer on a page without pointer lock),
+// hostile art as the sheet and the background leaving the page running and
+// walking, and the sheet viewer showing a file chosen on its input. And
+// what each engine's automation delivers under pointer lock and as touch,
+// on a page with no plimko code, which is what the engine's page.can says.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -14,11 +17,26 @@ import { launch, requestedEngines, sleep } from './lib/driver.mjs';
 import { artDir, REPO, runNative, SCAN } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { differences, extractPicture } from './lib/picture.mjs';
-import { keepScreenshot, openRunning, pageState, settled, SITE } from './lib/site.mjs';
+import { keepScreenshot, openRunning, pageState, running, settled, SITE } from './lib/site.mjs';
 import { serve } from '../../scripts/lib/serve-site.mjs';
 
 const engines = requestedEngines();
-let server, art, start, walk;
+let server, art, start, walk, moved, placed, hostile;
+
+// The demo page as a browser without pointer lock has it (iOS): the mouse
+// places the dot under the pointer.
+const NO_LOCK = '<script>delete Element.prototype.requestPointerLock;</script>';
+// The dot's place on the page without pointer lock: picture pixel (100, 50),
+// under the CSS pixel (301, 151) at scale 3.
+const [PX, PY] = [100, 50];
+// Hostile art, one of each format: a PNG cut in its data as the sheet, a
+// cut JPEG as the background (hostile.test.mjs has every case, in Chromium).
+const HOSTILE = {
+  'plimko1.png': 'png-4096x4096-idat-cut.png',
+  'plimko pic.png': 'jpeg-baseline-4096x4096-cut.jpg',
+};
+const IDLE = 10; // pictures before the native run holds the key
+const GRID = 0x464660; // the sheet viewer's grid lines' colour
 
 before(async () => {
   server = await serve(SITE);
@@ -26,6 +44,22 @@ before(async () => {
   art = artDir();
   start = runNative(art.dir, 2, ['ppm:0:first']);
   walk = runNative(art.dir, 401, [`key:${SCAN.ArrowRight}:0-400`]);
+  // 10 moves of (4, 5) device pixels at 3 a picture pixel: (13, 16), only
+  // when the remainders carry from one event to the next.
+  moved = runNative(art.dir, 3, ['move:1:13,16']);
+  placed = runNative(art.dir, 3, [`move:1:${PX},${PY}`]);
+  const index = readFileSync(join(SITE, 'index.html'), 'utf8');
+  assert.ok(index.includes('<script src="page.js">'));
+  server.override('/no-lock.html', index.replace('<script src="page.js">', NO_LOCK + '<script src="page.js">'));
+  const bytes = Object.fromEntries(
+    Object.entries(HOSTILE).map(([name, file]) => [name, readFileSync(join(REPO, 'tests/data/adversarial', file))]),
+  );
+  const dir = artDir(bytes);
+  try {
+    hostile = { bytes, native: runNative(dir.dir, IDLE + 200, [`key:${SCAN.ArrowRight}:${IDLE}-${IDLE + 199}`]) };
+  } finally {
+    dir.remove();
+  }
 });
 
 after(async () => {
@@ -122,6 +156,85 @@ describe('every engine', { concurrency: true }, () => {
         }
         await page.waitFor('!document.hidden', 'the page shown', 5000);
         await page.waitFor(`plimkoPage.pictures > ${hidden.pictures + 10}`, 'pictures once shown');
+      });
+
+      // Under pointer lock where the engine can click under it; and in every
+      // engine, on the page without pointer lock, the dot under the pointer.
+      test('the dot moves with the mouse', async (t) => {
+        if (page.can.pointerLock) {
+          t.diagnostic(`${engine}: under pointer lock, then without it`);
+          await openRunning(page, `${server.url}/index.html`);
+          await page.click(480, 360, { holdMs: 120 });
+          await page.waitFor('plimkoPage.pointerLocked', 'the pointer locked');
+          const base = await settled(page);
+          for (let i = 0; i < 10; ++i) await page.moveBy(4, 5), await sleep(40);
+          const dot = await settled(page);
+          if (engine === 'firefox' && (base !== start.hashes[0] || dot !== moved.hashes[2])) {
+            // Firefox, locking in a real window, has been seen to move the
+            // dot by motion of its own, at the lock or a little after, by a
+            // different amount each run: the place is not the native one.
+            t.diagnostic('firefox: motion of its own under pointer lock; the dot moved, not to (13,16)');
+            assert.notEqual(dot, base, 'the dot did not move');
+          } else {
+            assert.equal(base, start.hashes[0], 'the click moved the dot');
+            assert.equal(dot, moved.hashes[2], 'the dot is not at (13,16)');
+          }
+        } else t.diagnostic(`${engine}: without pointer lock only (${page.why.pointerLock})`);
+        await openRunning(page, `${server.url}/no-lock.html`);
+        await page.click(480, 360, { holdMs: 120 });
+        await sleep(300);
+        assert.equal(await page.eval('plimkoPage.pointerLocked'), false);
+        // Where the picture is on the page: WebKit lays it out lower.
+        const box = await page.eval(
+          `JSON.parse(JSON.stringify(document.getElementById('picture').getBoundingClientRect()))`,
+        );
+        const [x, y] = [box.left + ((PX + 0.5) * box.width) / 320, box.top + ((PY + 0.5) * box.height) / 240];
+        await page.move(x, y);
+        assert.equal(await settled(page), placed.hashes[2], `the dot is not at (${PX},${PY})`);
+        await keepScreenshot(page, `engine-${engine}-dot.png`);
+        // And here a held click is seen: it ends the demo.
+        await page.click(x, y, { holdMs: 120 });
+        await page.waitFor(`plimkoPage.state === 'ended'`, 'the demo to end');
+      });
+
+      // On a server of its own, so that its art is no other engine's.
+      test('hostile art as the sheet and the background: the page runs and walks', async () => {
+        const own = await serve(SITE);
+        try {
+          for (const [name, bytes] of Object.entries(hostile.bytes)) own.override('/' + name, bytes);
+          await openRunning(page, `${own.url}/index.html`);
+          // Without a background nothing clears the dot: the picture
+          // settles from the second on.
+          assert.equal(await settled(page), hostile.native.hashes[IDLE - 1], 'the picture differs from native');
+          await page.key('down', 'ArrowRight');
+          await sleep(300);
+          await page.key('up', 'ArrowRight');
+          const at = hostile.native.hashes.indexOf(await settled(page));
+          assert.ok(at > IDLE + 3, `after walking: native picture ${at}`);
+          assert.equal((await pageState(page)).state, 'running');
+        } finally {
+          await own.close();
+        }
+      });
+
+      test('the sheet viewer shows a file chosen on its input', async () => {
+        await page.goto(`${server.url}/sheet.html`);
+        await page.setFiles('#sheet-file', [join(REPO, 'assets/plimko1.png')]);
+        await running(page);
+        await sleep(300);
+        await keepScreenshot(page, `engine-${engine}-sheet.png`);
+        // The demo's sheet is 391 wide: 17 frames, 18 grid lines 23 apart.
+        const lines = await page.eval(`(() => {
+          const c = document.getElementById('picture');
+          const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+          const columns = new Array(c.width).fill(0);
+          for (let i = 0; i < d.length; i += 4)
+            if (((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]) === ${GRID}) ++columns[(i / 4) % c.width];
+          return columns.flatMap((n, x) => (n >= 100 ? [x] : []));
+        })()`);
+        assert.ok(lines.length >= 18, `grid lines at ${lines}`);
+        assert.ok(lines.every((x, i) => i === 0 || x - lines[i - 1] === 23), `grid lines at ${lines}`);
+        assert.equal((await pageState(page)).state, 'running');
       });
 
       // Two fingers, one moving: touch events where the engine can touch;

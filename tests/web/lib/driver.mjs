@@ -11,6 +11,7 @@
 //   await page.click(x, y, { holdMs, button })
 //   await page.touch('start' | 'move' | 'end', [{ id, x, y }])   // fingers by id
 //   await page.hide(); await page.show()       // document.hidden, and back
+//   await page.setFiles(selector, paths)       // an <input type=file> chosen
 //   await page.screenshot()                    // PNG bytes of the viewport
 //   page.errors, page.console                  // what the page threw, logged
 //   await page.close()
@@ -68,6 +69,9 @@ function page(b) {
     eval: (expression) => b.evaluate(expression),
     key: (type, code) => b.key(type, code),
     screenshot: () => b.screenshot(),
+    // As a hand choosing files in the input's dialog: the page gets its
+    // change event. Paths are on this machine, absolute.
+    setFiles: (selector, paths) => b.setFiles(selector, paths),
     close: () => b.close(),
 
     require(what) {

@@ -76,6 +76,12 @@ function chromium(browser, page, product) {
       });
     },
 
+    async setFiles(selector, paths) {
+      const { result } = await page.send('Runtime.evaluate', { expression: `document.querySelector(${JSON.stringify(selector)})` });
+      if (!result.objectId) throw new Error(`no ${selector}`);
+      await page.send('DOM.setFileInputFiles', { files: paths, objectId: result.objectId });
+    },
+
     screenshot: () => page.screenshot(),
     hide: () => page.hide(),
     show: () => page.show(),

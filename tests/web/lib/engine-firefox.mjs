@@ -144,6 +144,19 @@ function firefox(bidi, context, capabilities, cleanUp) {
     },
     touch: (type, points) => perform(touchActions(type, points)),
 
+    // The element by its shared id, which script.evaluate hands back for a
+    // node.
+    async setFiles(selector, paths) {
+      const { result } = await bidi.send('script.evaluate', {
+        expression: `document.querySelector(${JSON.stringify(selector)})`,
+        target: { context },
+        awaitPromise: false,
+        resultOwnership: 'none',
+      });
+      if (result?.type !== 'node') throw new Error(`no ${selector}`);
+      await bidi.send('input.setFiles', { context, element: { sharedId: result.sharedId }, files: paths });
+    },
+
     async screenshot() {
       const { data } = await bidi.send('browsingContext.captureScreenshot', { context, origin: 'viewport' });
       return Buffer.from(data, 'base64');

@@ -8,6 +8,8 @@ import { buttonActions, keyActions, moveActions, touchActions } from './webdrive
 import { endGroup, spawnGroup, startDisplay, until } from './x-display.mjs';
 
 const DRIVER = process.env.PLIMKO_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
+// The key of an element reference in classic WebDriver.
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const BROWSER = process.env.PLIMKO_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
 export async function start({ width, height }) {
@@ -92,6 +94,13 @@ function webkit(session, capabilities, rect, cleanUp) {
     // restores it.
     hide: () => session('POST', '/window/minimize', {}),
     show: () => session('POST', '/window/rect', rect),
+
+    // Classic WebDriver's way: the paths typed into the input, one a line.
+    async setFiles(selector, paths) {
+      const element = await session('POST', '/element', { using: 'css selector', value: selector });
+      const id = element[ELEMENT];
+      await session('POST', `/element/${id}/value`, { text: paths.join('\n') });
+    },
 
     async screenshot() {
       return Buffer.from(await session('GET', '/screenshot'), 'base64');
