@@ -13,6 +13,7 @@
 //   await page.hide(); await page.show()       // document.hidden, and back
 //   await page.screenshot()                    // PNG bytes of the viewport
 //   page.errors, page.console                  // what the page threw, logged
+//   page.pid                                   // the browser's process, root of all it runs
 //   await page.close()
 //
 // The viewport is VIEW_WIDTH x VIEW_HEIGHT CSS pixels at one device pixel
@@ -60,6 +61,7 @@ function page(b) {
   const self = {
     engine: b.engine,
     version: b.version,
+    pid: b.pid,
     can: Object.freeze({ ...b.can }),
     why: Object.freeze({ ...b.why }),
     errors: b.errors,
