@@ -1,10 +1,14 @@
-// The web build's figures, in Debian's headless Chromium (scripts/measure-web):
-//   - the bytes the demo page downloads (pages, js, wasm, art);
+// The web build's figures in each engine PLIMKO_WEB_ENGINES names (default
+// all: tests/web/lib/driver.mjs), from scripts/measure-web:
+//   - the bytes the demo page downloads (pages, js, wasm, art), once;
 //   - the time from navigation to the first picture, over fresh page loads;
 //   - CPU per animation frame of the demo standing and walking, beside
 //     bare.html, a page that only puts a 320x240 image on a canvas each frame:
 //     the page's main thread (DevTools' TaskDuration) and every Chromium
 //     process together (/proc), the compositor and GPU work included.
+//   Firefox and WebKitGTK, through the driver, the same but for the main
+//   thread, which only DevTools gives: first picture over reloads in one
+//   window, CPU of the browser's whole process tree (/proc).
 //
 //   node bench/web/measure.mjs SITE [SECONDS]    SECONDS per round, default 10
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -12,6 +16,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { Browser, sleep } from '../../tests/web/lib/browser.mjs';
+import { launch, requestedEngines } from '../../tests/web/lib/driver.mjs';
 import { serve } from '../../scripts/lib/serve-site.mjs';
 
 const [site, secondsArg = '10'] = process.argv.slice(2);
@@ -23,15 +28,18 @@ const seconds = Number(secondsArg);
 const here = dirname(fileURLToPath(import.meta.url));
 const loads = 7;
 const rounds = 3;
+const engines = requestedEngines(process.env.PLIMKO_WEB_ENGINES || 'all');
 
 const demoFiles = ['index.html', 'page.js', 'page.css', 'plimko.js', 'plimko.wasm', 'plimko1.png', 'plimko pic.png'];
 const sizes = Object.fromEntries(demoFiles.map((f) => [f, statSync(join(site, f)).size]));
 const kb = (bytes) => (bytes / 1000).toFixed(1);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// CPU seconds used so far by the process and all its descendants.
+// CPU seconds used so far by the process and all its descendants; with
+// byName, a Map of them by process name.
 const ticksPerSecond = 100;  // USER_HZ on Linux
-function treeCpuSeconds(root) {
+function treeCpuSeconds(root, byName = null) {
+  const names = new Map();
   const parents = new Map();
   const used = new Map();
   for (const name of readdirSync('/proc')) {
@@ -43,6 +51,7 @@ function treeCpuSeconds(root) {
       continue;  // gone meanwhile
     }
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    names.set(Number(name), stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')));
     parents.set(Number(name), Number(fields[1]));
     used.set(Number(name), (Number(fields[11]) + Number(fields[12])) / ticksPerSecond);
   }
@@ -51,6 +60,7 @@ function treeCpuSeconds(root) {
     for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
       if (p === root) {
         total += cpu;
+        byName?.set(names.get(pid), (byName.get(names.get(pid)) ?? 0) + cpu);
         break;
       }
     }
@@ -63,10 +73,29 @@ async function taskSeconds(page) {
   return metrics.find((m) => m.name === 'TaskDuration').value;
 }
 
-const browser = await Browser.launch();
+const total = Object.values(sizes).reduce((a, b) => a + b, 0);
+console.log(`demo page download: ${kb(total)} kB in all`);
+for (const [f, size] of Object.entries(sizes)) console.log(`  ${f.padEnd(16)} ${kb(size).padStart(7)} kB`);
+
 const server = await serve(site);
 // Beside the site's pages, whose style and script it uses.
 server.override('/bare.html', readFileSync(join(here, 'bare.html')));
+try {
+  for (const engine of engines) await (engine === 'chromium' ? chromium() : viaDriver(engine));
+} finally {
+  await server.close();
+}
+
+function printFirstPicture(firstPicture) {
+  console.log(
+    `navigation to first picture: median ${median(firstPicture).toFixed(0)} ms of ${loads} loads ` +
+      `(${firstPicture.map((t) => t.toFixed(0)).join(', ')})`,
+  );
+}
+
+async function chromium() {
+const browser = await Browser.launch();
+console.log(`\n${(await browser.send('Browser.getVersion')).product.replace('/', ' ')}:`);
 try {
   const firstPicture = [];
   for (let i = 0; i < loads; i += 1) {
@@ -106,13 +135,7 @@ try {
   const mid = (list, key) => median(list.map((r) => r[key]));
   const bare = { mainMs: mid(runs.bare, 'mainMs'), allMs: mid(runs.bare, 'allMs') };
 
-  const total = Object.values(sizes).reduce((a, b) => a + b, 0);
-  console.log(`demo page download: ${kb(total)} kB in all`);
-  for (const [f, size] of Object.entries(sizes)) console.log(`  ${f.padEnd(16)} ${kb(size).padStart(7)} kB`);
-  console.log(
-    `navigation to first picture: median ${median(firstPicture).toFixed(0)} ms of ${loads} loads ` +
-      `(${firstPicture.map((t) => t.toFixed(0)).join(', ')})`,
-  );
+  printFirstPicture(firstPicture);
   console.log(`CPU per animation frame, median of ${rounds} rounds of ${seconds} s (main thread / all of Chromium):`);
   for (const [name, list] of Object.entries(runs)) {
     const [main, all] = [mid(list, 'mainMs'), mid(list, 'allMs')];
@@ -124,6 +147,62 @@ try {
     );
   }
 } finally {
-  await server.close();
   await browser.close();
+}
+}
+
+// One window of the engine, the pages in turn in it: a fresh load each
+// time (a query the cache has not seen), the browser already running, as
+// a fresh tab is in Chromium.
+async function viaDriver(engine) {
+  const page = await launch(engine);
+  console.log(`\n${page.version}:`);
+  try {
+    let n = 0;
+    const open = async (path) => {
+      await page.goto(`${server.url}/${path}?load=${(n += 1)}`);
+      return page.waitFor('plimkoPage.firstPictureAt', 'the first picture');
+    };
+    const firstPicture = [];
+    for (let i = 0; i < loads; i += 1) firstPicture.push(await open('index.html'));
+
+    async function perFrame(path, during = async () => {}) {
+      await open(path);
+      await during();
+      await sleep(1000);
+      const split = [new Map(), new Map()];
+      const before = [await page.eval('plimkoPage.frames'), treeCpuSeconds(page.pid, split[0])];
+      await sleep(seconds * 1000);
+      const after = [await page.eval('plimkoPage.frames'), treeCpuSeconds(page.pid, split[1])];
+      await during(true);
+      const frames = after[0] - before[0];
+      const perProcess = [...split[1]].map(([name, cpu]) => [name, ((cpu - (split[0].get(name) ?? 0)) * 1000) / frames]);
+      return { frames, allMs: ((after[1] - before[1]) * 1000) / frames, perProcess };
+    }
+    const walk = (done) => page.key(done ? 'up' : 'down', 'ArrowRight');
+    const runs = { bare: [], standing: [], walking: [] };
+    for (let round = 0; round < rounds; round += 1) {
+      runs.bare.push(await perFrame('bare.html'));
+      runs.standing.push(await perFrame('index.html'));
+      runs.walking.push(await perFrame('index.html', walk));
+    }
+    const mid = (list) => median(list.map((r) => r.allMs));
+    printFirstPicture(firstPicture);
+    console.log(`CPU per animation frame, median of ${rounds} rounds of ${seconds} s (the browser's process tree):`);
+    for (const [name, list] of Object.entries(runs))
+      console.log(
+        `  ${name.padEnd(9)} ${mid(list).toFixed(2)} ms  (×${(mid(list) / mid(runs.bare)).toFixed(2)} bare;` +
+          ` rounds ${list.map((r) => r.allMs.toFixed(2)).join(' ')}; frames ${list.map((r) => r.frames).join(' ')})`,
+      );
+    // Where it goes, by process, in the last round: what holds a page back.
+    console.log('  by process, last round (ms per frame):');
+    for (const [name, list] of Object.entries(runs))
+      console.log(
+        `    ${name.padEnd(9)} ` +
+          list.at(-1).perProcess.filter(([, ms]) => ms >= 0.05).sort((a, b) => b[1] - a[1])
+            .map(([p, ms]) => `${p} ${ms.toFixed(2)}`).join(', '),
+      );
+  } finally {
+    await page.close();
+  }
 }

@@ -14,6 +14,7 @@
 //   await page.setFiles(selector, paths)       // an <input type=file> chosen
 //   await page.screenshot()                    // PNG bytes of the viewport
 //   page.errors, page.console                  // what the page threw, logged
+//   page.pid                                   // the browser's process, root of all it runs
 //   await page.close()
 //
 // The viewport is VIEW_WIDTH x VIEW_HEIGHT CSS pixels at one device pixel
@@ -61,6 +62,7 @@ function page(b) {
   const self = {
     engine: b.engine,
     version: b.version,
+    pid: b.pid,
     can: Object.freeze({ ...b.can }),
     why: Object.freeze({ ...b.why }),
     errors: b.errors,

@@ -33,6 +33,7 @@ function chromium(browser, page, product) {
   return {
     engine: 'chromium',
     version: product.replace('/', ' '),
+    pid: browser.child.pid,
     can: { pointerLock: true, touch: true, hide: true },
     why: {},
     errors: page.errors,

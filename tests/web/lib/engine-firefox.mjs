@@ -84,14 +84,14 @@ export async function start({ width, height }) {
     await bidi.send('session.subscribe', { events: ['log.entryAdded'] });
     // The only Firefox on its display.
     await x.xdotool('search', '--sync', '--onlyvisible', '--class', 'firefox', 'windowactivate', '--sync');
-    return firefox(bidi, context, capabilities, cleanUp);
+    return firefox(bidi, context, capabilities, child.pid, cleanUp);
   } catch (error) {
     await cleanUp();
     throw error;
   }
 }
 
-function firefox(bidi, context, capabilities, cleanUp) {
+function firefox(bidi, context, capabilities, pid, cleanUp) {
   const errors = [];
   const consoleLines = [];
   bidi.events.add((m) => {
@@ -104,6 +104,7 @@ function firefox(bidi, context, capabilities, cleanUp) {
   return {
     engine: 'firefox',
     version: `Firefox ${capabilities.browserVersion}`,
+    pid,
     can: { pointerLock: true, touch: true, hide: true },
     why: {},
     errors,

@@ -33,7 +33,7 @@ export async function start({ width, height }) {
     });
     const session = (method, path, body) => http(method, `/session/${sessionId}${path}`, body);
     const rect = await fitViewport(session, width, height);
-    return webkit(session, capabilities, rect, cleanUp);
+    return webkit(session, capabilities, rect, driver.pid, cleanUp);
   } catch (error) {
     await cleanUp();
     throw error;
@@ -53,11 +53,14 @@ async function fitViewport(session, width, height) {
   return rect;
 }
 
-function webkit(session, capabilities, rect, cleanUp) {
+// The driver starts the MiniBrowser, which starts its web and network
+// processes: the driver's pid is the root of them all.
+function webkit(session, capabilities, rect, pid, cleanUp) {
   const perform = (actions) => session('POST', '/actions', { actions });
   return {
     engine: 'webkit',
     version: `WebKitGTK ${capabilities.browserVersion}`,
+    pid,
     can: { pointerLock: false, touch: false, hide: true },
     why: {
       pointerLock:
