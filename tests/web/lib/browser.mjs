@@ -5,6 +5,7 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { keyOf } from './keys.mjs';
 
 const CHROMIUM = process.env.PLIMKO_CHROMIUM || '/usr/bin/chromium';
 // 960x720 CSS pixels at one device pixel each: the picture fits 3 times.
@@ -243,8 +244,7 @@ export class Page {
   }
 
   async key(type, code) {
-    const k = KEYS[code];
-    if (!k) throw new Error(`no key ${code}`);
+    const k = keyOf(code);
     await this.send('Input.dispatchKeyEvent', {
       type: type === 'down' ? 'rawKeyDown' : 'keyUp',
       code,
@@ -320,15 +320,6 @@ export class Page {
     await this.browser.send('Target.closeTarget', { targetId: this.targetId }).catch(() => {});
   }
 }
-
-const KEYS = {
-  ArrowUp: { key: 'ArrowUp', vk: 38 },
-  ArrowDown: { key: 'ArrowDown', vk: 40 },
-  ArrowLeft: { key: 'ArrowLeft', vk: 37 },
-  ArrowRight: { key: 'ArrowRight', vk: 39 },
-  Escape: { key: 'Escape', vk: 27 },
-  KeyQ: { key: 'q', vk: 81 },
-};
 
 export function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));

@@ -1,7 +1,7 @@
 // Debian's headless Chromium, through the driver the Chromium-only tests
 // use (browser.mjs): one browser, one tab.
 import { Browser } from './browser.mjs';
-import { buttonOf, keyOf } from './keys.mjs';
+import { buttonOf } from './keys.mjs';
 
 const CDP_BUTTONS = ['left', 'middle', 'right'];
 
@@ -42,16 +42,7 @@ function chromium(browser, page, product) {
     goto: (url) => page.goto(url),
     evaluate: (expression) => page.eval(expression),
 
-    async key(type, code) {
-      const k = keyOf(code);
-      await page.send('Input.dispatchKeyEvent', {
-        type: type === 'down' ? 'rawKeyDown' : 'keyUp',
-        code,
-        key: k.key,
-        windowsVirtualKeyCode: k.vk,
-        nativeVirtualKeyCode: k.vk,
-      });
-    },
+    key: (type, code) => page.key(type, code),
 
     async pointerMove(x, y) {
       at = { x, y };
