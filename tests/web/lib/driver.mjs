@@ -12,8 +12,10 @@
 //   await page.touch('start' | 'move' | 'end', [{ id, x, y }])   // fingers by id
 //   await page.hide(); await page.show()       // document.hidden, and back
 //   await page.setFiles(selector, paths)       // an <input type=file> chosen
+//   await page.view({ width, height, ratio, phone })   // the viewport; see below
 //   await page.screenshot()                    // PNG bytes of the viewport
 //   page.errors, page.console                  // what the page threw, logged
+//   page.log                                   // the browser's own lines (Chromium)
 //   page.pid                                   // the browser's process, root of all it runs
 //   await page.close()
 //
@@ -22,10 +24,17 @@
 // top left. Relative motion moves the pointer from where it is, as a hand
 // would: under pointer lock the page reads it as movementX/Y.
 //
+// view() sets the viewport to width x height CSS pixels (default the one
+// above) at `ratio` device pixels each (default 1), as a phone when `phone`
+// (touch only, its primary pointer coarse); a view the engine cannot give
+// throws with its reason. The fixture (site.mjs) puts the default back
+// before each test.
+//
 // What an engine's automation cannot do is said, not faked: page.can.X is
-// false and page.why.X says why, for X in pointerLock, touch, hide (and
-// page.require(X) throws with that reason), so a test can print why and
-// check what it can instead.
+// false and page.why.X says why, for X in pointerLock, touch, hide, ratio
+// (a view at another ratio than 1), phone, console (page.console and
+// page.errors filled; empty where not) (and page.require(X) throws with
+// that reason), so a test can print why and check what it can instead.
 import { VIEW_HEIGHT, VIEW_WIDTH } from './browser.mjs';
 
 export { VIEW_HEIGHT, VIEW_WIDTH };
@@ -58,6 +67,8 @@ export async function launch(engine) {
 function page(b) {
   let at = { x: 0, y: 0 };
   const fingers = new Set();
+  const DEFAULT_VIEW = { width: VIEW_WIDTH, height: VIEW_HEIGHT, ratio: 1, phone: false };
+  let view = DEFAULT_VIEW;
   const unable = (what) => () => Promise.reject(new Error(`${b.engine}: ${b.why[what]}`));
   const self = {
     engine: b.engine,
@@ -67,6 +78,7 @@ function page(b) {
     why: Object.freeze({ ...b.why }),
     errors: b.errors,
     console: b.console,
+    log: b.log ?? [],
     goto: (url) => b.goto(url),
     eval: (expression) => b.evaluate(expression),
     key: (type, code) => b.key(type, code),
@@ -75,6 +87,15 @@ function page(b) {
     // change event. Paths are on this machine, absolute.
     setFiles: (selector, paths) => b.setFiles(selector, paths),
     close: () => b.close(),
+
+    async view(asked = {}) {
+      const next = { ...DEFAULT_VIEW, ...asked };
+      if (next.ratio !== 1) self.require('ratio');
+      if (next.phone) self.require('phone');
+      if (JSON.stringify(next) === JSON.stringify(view)) return;
+      await b.view(next);
+      view = next;
+    },
 
     require(what) {
       if (!(what in b.can)) throw new Error(`no capability ${what}`);

@@ -34,10 +34,11 @@ function chromium(browser, page, product) {
     engine: 'chromium',
     version: product.replace('/', ' '),
     pid: browser.child.pid,
-    can: { pointerLock: true, touch: true, hide: true },
+    can: { pointerLock: true, touch: true, hide: true, ratio: true, phone: true, console: true },
     why: {},
     errors: page.errors,
     console: page.console,
+    log: page.log,
 
     goto: (url) => page.goto(url),
     evaluate: (expression) => page.eval(expression),
@@ -72,6 +73,22 @@ function chromium(browser, page, product) {
       const { result } = await page.send('Runtime.evaluate', { expression: `document.querySelector(${JSON.stringify(selector)})` });
       if (!result.objectId) throw new Error(`no ${selector}`);
       await page.send('DOM.setFileInputFiles', { files: paths, objectId: result.objectId });
+    },
+
+    // A phone as Chromium emulates one: its screen turned as it is wide,
+    // touch only.
+    async view({ width, height, ratio, phone }) {
+      await page.send('Emulation.setDeviceMetricsOverride', {
+        width,
+        height,
+        deviceScaleFactor: ratio,
+        mobile: phone,
+        ...(phone && {
+          screenOrientation: width > height ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
+        }),
+      });
+      await page.send('Emulation.setTouchEmulationEnabled', { enabled: phone, ...(phone && { maxTouchPoints: 5 }) });
+      page.touchOnly = phone;
     },
 
     screenshot: () => page.screenshot(),

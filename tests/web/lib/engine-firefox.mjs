@@ -105,8 +105,12 @@ function firefox(bidi, context, capabilities, pid, cleanUp) {
     engine: 'firefox',
     version: `Firefox ${capabilities.browserVersion}`,
     pid,
-    can: { pointerLock: true, touch: true, hide: true },
-    why: {},
+    can: { pointerLock: true, touch: true, hide: true, ratio: true, phone: false, console: true },
+    why: {
+      phone:
+        "Firefox's WebDriver BiDi sets a viewport's size and ratio but emulates no phone: the page's " +
+        'primary pointer stays the mouse (a touch still brings up the controls)',
+    },
     errors,
     console: consoleLines,
 
@@ -156,6 +160,10 @@ function firefox(bidi, context, capabilities, pid, cleanUp) {
       });
       if (result?.type !== 'node') throw new Error(`no ${selector}`);
       await bidi.send('input.setFiles', { context, element: { sharedId: result.sharedId }, files: paths });
+    },
+
+    async view({ width, height, ratio }) {
+      await bidi.send('browsingContext.setViewport', { context, viewport: { width, height }, devicePixelRatio: ratio });
     },
 
     async screenshot() {

@@ -61,8 +61,11 @@ function webkit(session, capabilities, rect, pid, cleanUp) {
     engine: 'webkit',
     version: `WebKitGTK ${capabilities.browserVersion}`,
     pid,
-    can: { pointerLock: false, touch: false, hide: true },
+    can: { pointerLock: false, touch: false, hide: true, ratio: false, phone: false, console: false },
     why: {
+      ratio: "WebKitWebDriver has no device pixel ratio to set: MiniBrowser's page has the display's, 1",
+      phone: 'WebKitWebDriver emulates no device: a window of the size asked for, with a mouse',
+      console: "WebKitGTK's classic WebDriver hands back neither the page's console nor what it threw",
       pointerLock:
         "WebKitGTK's automation turns every mouse event it makes into motion while the pointer is " +
         'locked (webkitWebViewBaseSynthesizeMouseEvent): presses and releases never reach the page, ' +
@@ -97,6 +100,11 @@ function webkit(session, capabilities, rect, pid, cleanUp) {
     // restores it.
     hide: () => session('POST', '/window/minimize', {}),
     show: () => session('POST', '/window/rect', rect),
+
+    // The window refitted around a page of the size asked for.
+    async view({ width, height }) {
+      rect = await fitViewport(session, width, height);
+    },
 
     // Classic WebDriver's way: the paths typed into the input, one a line.
     async setFiles(selector, paths) {

@@ -1,9 +1,10 @@
 // Where the web build's site and the screenshots are, and opening a page of
 // it ready to be read.
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before } from 'node:test';
+import { after, before, beforeEach, describe } from 'node:test';
 import { Browser } from './browser.mjs';
+import { launch, requestedEngines } from './driver.mjs';
 import { PAGE_HELPERS } from './picture.mjs';
 import { artDir, REPO } from './native.mjs';
 import { serve } from '../../../scripts/lib/serve-site.mjs';
@@ -17,11 +18,11 @@ if (!existsSync(join(SITE, 'index.html')))
 // A test file's fixture, taken down after its tests: with `art`, a folder of
 // the demo's images for the native runs, there at once; the site served and
 // a browser, there from before the first test.
-export function useSite({ art = false } = {}) {
+export function useSite({ art = false, browser = true } = {}) {
   const site = { art: art ? artDir() : undefined };
   before(async () => {
     site.server = await serve(SITE);
-    site.browser = await Browser.launch();
+    if (browser) site.browser = await Browser.launch();
   });
   after(async () => {
     await site.browser?.close();
@@ -32,6 +33,70 @@ export function useSite({ art = false } = {}) {
 }
 
 // Loads the page and waits until the program has shown a few pictures.
+// A test file's tests, declared once by `body` for each engine that
+// PLIMKO_WEB_ENGINES names (lib/driver.mjs), the engines side by side and
+// each engine's tests one after another, unless `pages` asks for a pool:
+//
+//   inEachEngine('the demo page', (e) => {
+//     test('...', async (t) => { await e.page.goto(`${e.site.server.url}/index.html`); ... });
+//   }, { art: true });
+//
+// e.engine is the engine's name, e.site the served site (as useSite), e.page
+// its page, there from before the first test, at the default view at the
+// start of each. With `pages: N`, e.withPage(fn) runs fn on the first free
+// one of N pages (each a browser of its own) and the tests run N at once.
+// An engine that stops answering fails its own tests, not the run.
+export function inEachEngine(title, body, { art = false, pages = 1, timeout = 180000 } = {}) {
+  const site = useSite({ art, browser: false });
+  describe(title, { concurrency: true }, () => {
+    for (const engine of requestedEngines())
+      describe(engine, { concurrency: pages, timeout }, () => {
+        const free = [];
+        const waiting = [];
+        const e = { engine, site, page: undefined, all: [] };
+        e.withPage = async (fn) => {
+          const page = free.pop() ?? (await new Promise((resolve) => waiting.push(resolve)));
+          try {
+            await page.view();
+            return await fn(page);
+          } finally {
+            const next = waiting.shift();
+            next ? next(page) : free.push(page);
+          }
+        };
+        before(async () => {
+          const launched = await Promise.allSettled(Array.from({ length: pages }, () => launch(engine)));
+          e.all = launched.flatMap((r) => (r.status === 'fulfilled' ? [r.value] : []));
+          const failed = launched.find((r) => r.status === 'rejected');
+          if (failed) throw failed.reason;
+          free.push(...e.all);
+          e.page = e.all[0];
+        });
+        beforeEach(async () => {
+          if (pages === 1) await e.page?.view();
+        });
+        after(async () => {
+          await Promise.all(e.all.map((page) => page.close()));
+        });
+        body(e);
+      });
+  });
+  return site;
+}
+
+// The address of a page of the site (index.html unless named) served with
+// `source` run ahead of the page's own scripts, as a browser's own script
+// would be; beside the page, so that what it loads is found.
+let withScripts = 0;
+export function withScript(site, source, page = 'index.html') {
+  const html = readFileSync(join(SITE, page), 'utf8');
+  const at = html.indexOf('<script');
+  if (at < 0) throw new Error(`${page} has no script to go ahead of`);
+  const path = `/with-script-${++withScripts}-${page}`;
+  site.server.override(path, Buffer.from(html.slice(0, at) + `<script>${source}</script>\n` + html.slice(at)));
+  return site.server.url + path;
+}
+
 export async function openRunning(page, url) {
   await page.goto(url);
   await running(page);
