@@ -31,10 +31,13 @@
 // before each test.
 //
 // What an engine's automation cannot do is said, not faked: page.can.X is
-// false and page.why.X says why, for X in pointerLock, touch, hide, ratio
-// (a view at another ratio than 1), phone, console (page.console and
-// page.errors filled; empty where not) (and page.require(X) throws with
-// that reason), so a test can print why and check what it can instead.
+// false and page.why.X says why, for X in pointerLock (a click under the
+// lock reaches the page), escape (the Escape key gives a locked pointer
+// back), buttons (a middle or right button's release reaches the page as
+// that button's), touch, hide, ratio (a view at another ratio than 1),
+// phone, console (page.console and page.errors filled; empty where not)
+// (and page.require(X) throws with that reason), so a test can print why
+// and check what it can instead.
 import { VIEW_HEIGHT, VIEW_WIDTH } from './browser.mjs';
 
 export { VIEW_HEIGHT, VIEW_WIDTH };

@@ -105,8 +105,20 @@ function firefox(bidi, context, capabilities, pid, cleanUp) {
     engine: 'firefox',
     version: `Firefox ${capabilities.browserVersion}`,
     pid,
-    can: { pointerLock: true, touch: true, hide: true, ratio: true, phone: false, console: true },
+    can: {
+      pointerLock: true,
+      escape: false,
+      buttons: true,
+      touch: true,
+      hide: true,
+      ratio: true,
+      phone: false,
+      console: true,
+    },
     why: {
+      escape:
+        "Firefox's WebDriver BiDi Escape leaves a locked pointer locked, and where it leaves full screen under " +
+        'the lock (as the demo has it) Firefox ends with an X error (XFIXES CreatePointerBarrier, BadValue)',
       phone:
         "Firefox's WebDriver BiDi sets a viewport's size and ratio but emulates no phone: the page's " +
         'primary pointer stays the mouse (a touch still brings up the controls)',

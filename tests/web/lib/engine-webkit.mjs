@@ -61,7 +61,16 @@ function webkit(session, capabilities, rect, pid, cleanUp) {
     engine: 'webkit',
     version: `WebKitGTK ${capabilities.browserVersion}`,
     pid,
-    can: { pointerLock: false, touch: false, hide: true, ratio: false, phone: false, console: false },
+    can: {
+      pointerLock: false,
+      escape: true,
+      buttons: false,
+      touch: false,
+      hide: true,
+      ratio: false,
+      phone: false,
+      console: false,
+    },
     why: {
       ratio: "WebKitWebDriver has no device pixel ratio to set: MiniBrowser's page has the display's, 1",
       phone: 'WebKitWebDriver emulates no device: a window of the size asked for, with a mouse',
@@ -70,6 +79,9 @@ function webkit(session, capabilities, rect, pid, cleanUp) {
         "WebKitGTK's automation turns every mouse event it makes into motion while the pointer is " +
         'locked (webkitWebViewBaseSynthesizeMouseEvent): presses and releases never reach the page, ' +
         "and motion comes off by the view's place on the screen",
+      buttons:
+        "WebKitGTK's automation releases every button as the left one: the middle or right button's mouseup " +
+        'comes with button 0, and the button stays down in MouseEvent.buttons',
       touch: "WebKitGTK's WebDriver takes touch actions but makes a mouse of them (pointerType 'mouse', no touch events)",
     },
     errors: [],
