@@ -128,7 +128,9 @@ inEachEngine('what the automation delivers', (e) => {
     await page.release('middle');
     await sleep(200);
     const seen = await page.eval('seen');
-    const buttons = seen.filter((e) => e.type === 'mousedown' || e.type === 'mouseup').map((e) => `${e.type} ${e.button}`);
+    const buttons = seen
+      .filter((e) => e.type === 'mousedown' || e.type === 'mouseup')
+      .map((e) => `${e.type} ${e.button}`);
     if (page.can.buttons) {
       assert.deepEqual(buttons, ['mousedown 1', 'mouseup 1'], JSON.stringify(seen));
       return;
