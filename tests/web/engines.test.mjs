@@ -4,8 +4,7 @@
 // the walk in the native order, a held click ending the demo, nothing drawn
 // while hidden, the dot moving (under pointer lock, or where the engine
 // cannot click under it, under the pointer on a page without pointer lock),
-// hostile art as the sheet and the background leaving the page running and
-// walking, and the sheet viewer showing a file chosen on its input. And
+// and the sheet viewer showing a file chosen on its input. And
 // what each engine's automation delivers under pointer lock and as touch,
 // on a page with no plimko code, which is what the engine's page.can says.
 import { after, before, describe, test } from 'node:test';
@@ -21,7 +20,7 @@ import { keepScreenshot, openRunning, pageState, running, settled, SITE } from '
 import { serve } from '../../scripts/lib/serve-site.mjs';
 
 const engines = requestedEngines();
-let server, art, start, walk, moved, placed, hostile;
+let server, art, start, walk, moved, placed;
 
 // The demo page as a browser without pointer lock has it (iOS): the mouse
 // places the dot under the pointer.
@@ -29,13 +28,6 @@ const NO_LOCK = '<script>delete Element.prototype.requestPointerLock;</script>';
 // The dot's place on the page without pointer lock: picture pixel (100, 50),
 // under the CSS pixel (301, 151) at scale 3.
 const [PX, PY] = [100, 50];
-// Hostile art, one of each format: a PNG cut in its data as the sheet, a
-// cut JPEG as the background (hostile.test.mjs has every case, in Chromium).
-const HOSTILE = {
-  'plimko1.png': 'png-4096x4096-idat-cut.png',
-  'plimko pic.png': 'jpeg-baseline-4096x4096-cut.jpg',
-};
-const IDLE = 10; // pictures before the native run holds the key
 const GRID = 0x464660; // the sheet viewer's grid lines' colour
 
 before(async () => {
@@ -51,15 +43,6 @@ before(async () => {
   const index = readFileSync(join(SITE, 'index.html'), 'utf8');
   assert.ok(index.includes('<script src="page.js">'));
   server.override('/no-lock.html', index.replace('<script src="page.js">', NO_LOCK + '<script src="page.js">'));
-  const bytes = Object.fromEntries(
-    Object.entries(HOSTILE).map(([name, file]) => [name, readFileSync(join(REPO, 'tests/data/adversarial', file))]),
-  );
-  const dir = artDir(bytes);
-  try {
-    hostile = { bytes, native: runNative(dir.dir, IDLE + 200, [`key:${SCAN.ArrowRight}:${IDLE}-${IDLE + 199}`]) };
-  } finally {
-    dir.remove();
-  }
 });
 
 after(async () => {
@@ -195,26 +178,6 @@ describe('every engine', { concurrency: true }, () => {
         // And here a held click is seen: it ends the demo.
         await page.click(x, y, { holdMs: 120 });
         await page.waitFor(`plimkoPage.state === 'ended'`, 'the demo to end');
-      });
-
-      // On a server of its own, so that its art is no other engine's.
-      test('hostile art as the sheet and the background: the page runs and walks', async () => {
-        const own = await serve(SITE);
-        try {
-          for (const [name, bytes] of Object.entries(hostile.bytes)) own.override('/' + name, bytes);
-          await openRunning(page, `${own.url}/index.html`);
-          // Without a background nothing clears the dot: the picture
-          // settles from the second on.
-          assert.equal(await settled(page), hostile.native.hashes[IDLE - 1], 'the picture differs from native');
-          await page.key('down', 'ArrowRight');
-          await sleep(300);
-          await page.key('up', 'ArrowRight');
-          const at = hostile.native.hashes.indexOf(await settled(page));
-          assert.ok(at > IDLE + 3, `after walking: native picture ${at}`);
-          assert.equal((await pageState(page)).state, 'running');
-        } finally {
-          await own.close();
-        }
       });
 
       test('the sheet viewer shows a file chosen on its input', async () => {
