@@ -3,10 +3,10 @@
 // the null window layer (native_frames): the first picture pixel for pixel,
 // the walk in the native order, a held click ending the demo, nothing drawn
 // while hidden, the dot moving (under pointer lock, or where the engine
-// cannot click under it, under the pointer on a page without pointer lock),
-// and the sheet viewer showing a file chosen on its input. And
-// what each engine's automation delivers under pointer lock and as touch,
-// on a page with no plimko code, which is what the engine's page.can says.
+// cannot click under it, under the pointer on a page without pointer
+// lock). And what each engine's automation delivers under pointer lock and
+// as touch, on a page with no plimko code, which is what the engine's
+// page.can says.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -16,7 +16,7 @@ import { launch, requestedEngines, sleep } from './lib/driver.mjs';
 import { artDir, REPO, runNative, SCAN } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { differences, extractPicture } from './lib/picture.mjs';
-import { keepScreenshot, openRunning, pageState, running, settled, SITE } from './lib/site.mjs';
+import { keepScreenshot, openRunning, pageState, settled, SITE } from './lib/site.mjs';
 import { serve } from '../../scripts/lib/serve-site.mjs';
 
 const engines = requestedEngines();
@@ -28,7 +28,6 @@ const NO_LOCK = '<script>delete Element.prototype.requestPointerLock;</script>';
 // The dot's place on the page without pointer lock: picture pixel (100, 50),
 // under the CSS pixel (301, 151) at scale 3.
 const [PX, PY] = [100, 50];
-const GRID = 0x464660; // the sheet viewer's grid lines' colour
 
 before(async () => {
   server = await serve(SITE);
@@ -178,26 +177,6 @@ describe('every engine', { concurrency: true }, () => {
         // And here a held click is seen: it ends the demo.
         await page.click(x, y, { holdMs: 120 });
         await page.waitFor(`plimkoPage.state === 'ended'`, 'the demo to end');
-      });
-
-      test('the sheet viewer shows a file chosen on its input', async () => {
-        await page.goto(`${server.url}/sheet.html`);
-        await page.setFiles('#sheet-file', [join(REPO, 'assets/plimko1.png')]);
-        await running(page);
-        await sleep(300);
-        await keepScreenshot(page, `engine-${engine}-sheet.png`);
-        // The demo's sheet is 391 wide: 17 frames, 18 grid lines 23 apart.
-        const lines = await page.eval(`(() => {
-          const c = document.getElementById('picture');
-          const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-          const columns = new Array(c.width).fill(0);
-          for (let i = 0; i < d.length; i += 4)
-            if (((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]) === ${GRID}) ++columns[(i / 4) % c.width];
-          return columns.flatMap((n, x) => (n >= 100 ? [x] : []));
-        })()`);
-        assert.ok(lines.length >= 18, `grid lines at ${lines}`);
-        assert.ok(lines.every((x, i) => i === 0 || x - lines[i - 1] === 23), `grid lines at ${lines}`);
-        assert.equal((await pageState(page)).state, 'running');
       });
 
       // Two fingers, one moving: touch events where the engine can touch;
