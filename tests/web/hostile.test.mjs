@@ -54,7 +54,8 @@ function nativeOf({ file, name }, bytes) {
     try {
       // Without a background nothing clears the dot: the picture settles
       // from the second on, so the native run idles a few first.
-      natives.set(key, runNative(art.dir, IDLE + 200, [`key:${SCAN.ArrowRight}:${IDLE}-${IDLE + 199}`, `ppm:${IDLE - 1}:idle`]));
+      const walk = `key:${SCAN.ArrowRight}:${IDLE}-${IDLE + 199}`;
+      natives.set(key, runNative(art.dir, IDLE + 200, [walk, `ppm:${IDLE - 1}:idle`]));
     } finally {
       art.remove();
     }
@@ -65,7 +66,8 @@ function nativeOf({ file, name }, bytes) {
 inEachEngine(
   'hostile images',
   (e) => {
-    for (const c of cases) test(`${c.file ?? 'no file'} as ${c.name}`, (t) => e.withPage((page) => check(t, e, page, c)));
+    for (const c of cases)
+      test(`${c.file ?? 'no file'} as ${c.name}`, (t) => e.withPage((page) => check(t, e, page, c)));
   },
   { pages: PAGES },
 );
