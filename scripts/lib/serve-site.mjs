@@ -89,7 +89,14 @@ export async function serve(folder, port = 0) {
     clear() {
       overrides.clear();
     },
-    close: () => new Promise((done) => server.close(done)),
+    // Its connections ended with it: a browser's spare connection that has
+    // sent no request yet is no idle one to node's close(), and would hold
+    // it for a minute or two.
+    close: () =>
+      new Promise((done) => {
+        server.close(done);
+        server.closeAllConnections();
+      }),
   };
 }
 

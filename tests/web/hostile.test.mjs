@@ -1,18 +1,18 @@
 // Each hostile image of tests/data/adversarial/ served in place of the
-// sheet (and some in place of the background): the page keeps running, the
-// picture is the native one for the same files, and the keys still move the
-// character. A few pages at once, each in a window of its own, to keep the
-// run short.
-import { after, before, describe, test } from 'node:test';
+// sheet (and some in place of the background), in each engine: the page
+// keeps running, the picture is the native one for the same files, and the
+// keys still move the character. A few pages at once, each a browser of its
+// own, to keep the run short.
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { Browser, sleep } from './lib/browser.mjs';
-import { artDir, REPO, runNative } from './lib/native.mjs';
+import { sleep } from './lib/driver.mjs';
+import { artDir, REPO, runNative, SCAN } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { differences, extractPicture } from './lib/picture.mjs';
-import { openRunning, settled, SITE } from './lib/site.mjs';
+import { inEachEngine, keepScreenshot, openRunning, pageState, settled, SITE } from './lib/site.mjs';
 import { serve } from '../../scripts/lib/serve-site.mjs';
 
 const CORPUS = join(REPO, 'tests/data/adversarial');
@@ -40,33 +40,55 @@ const undefinedPixels = new Set(['jpeg-arith-progressive-4096x4096-44-narrow-ref
 // Where the sheet's pixels show on the picture: the character's frame at
 // its start, and the numbers (the colour under the mouse among them).
 const sheetShows = (x, y) => (x >= 147 && x < 170 && y >= 144 && y < 191) || (y >= 10 && y < 26);
-const PARALLEL = 3;
+// Pages per engine: each a browser, Firefox's and WebKit's each on an X
+// server of its own.
+const PAGES = 3;
 const IDLE = 10; // pictures before the native run holds the key
 
-let browser;
-before(async () => {
-  browser = await Browser.launch();
-});
-after(async () => {
-  await browser?.close();
-});
+// The native run for a case's files, once for every engine.
+const natives = new Map();
+function nativeOf({ file, name }, bytes) {
+  const key = `${file} as ${name}`;
+  if (!natives.has(key)) {
+    const art = artDir({ [name]: bytes });
+    try {
+      // Without a background nothing clears the dot: the picture settles
+      // from the second on, so the native run idles a few first.
+      const walk = `key:${SCAN.ArrowRight}:${IDLE}-${IDLE + 199}`;
+      natives.set(key, runNative(art.dir, IDLE + 200, [walk, `ppm:${IDLE - 1}:idle`]));
+    } finally {
+      art.remove();
+    }
+  }
+  return natives.get(key);
+}
+
+inEachEngine(
+  'hostile images',
+  (e) => {
+    for (const c of cases)
+      test(`${c.file ?? 'no file'} as ${c.name}`, (t) => e.withPage((page) => check(t, e, page, c)));
+  },
+  { pages: PAGES },
+);
 
 // One case on its own server, so that overrides never meet.
-async function check({ file, name }) {
+async function check(t, e, page, { file, name }) {
   const bytes = file === null ? null : readFileSync(join(CORPUS, file));
-  const art = artDir({ [name]: bytes });
+  const native = nativeOf({ file, name }, bytes);
   const server = await serve(SITE);
-  const page = await browser.newPage({ window: true });
+  // The pool's page has had other cases: only what this one brings.
+  const errorsBefore = page.errors.length;
   try {
-    // Without a background nothing clears the dot: the picture settles
-    // from the second on, so the native run idles a few first.
-    const native = runNative(art.dir, IDLE + 200, [`key:205:${IDLE}-${IDLE + 199}`, `ppm:${IDLE - 1}:idle`]);
     server.override('/' + name, bytes);
     await openRunning(page, `${server.url}/index.html`);
     const idle = await settled(page);
     const loose = undefinedPixels.has(file) && name === 'plimko1.png';
     if (loose) {
-      const { picture } = extractPicture(decodePng(await page.screenshot()));
+      const shot = await keepScreenshot(page, `hostile-${e.engine}.png`);
+      const { picture, scale, problems } = extractPicture(decodePng(shot));
+      assert.equal(scale, 3);
+      assert.deepEqual(problems, []);
       assert.equal(differences(picture, native.ppms.idle, sheetShows), '');
     } else assert.equal(idle, native.hashes[IDLE - 1], 'the picture differs from native');
     const before = await page.eval('plimkoPage.pictures');
@@ -79,17 +101,12 @@ async function check({ file, name }) {
       const at = native.hashes.indexOf(walked);
       assert.ok(at > IDLE + 3, `after walking: native picture ${at}`);
     }
-    const facts = await page.eval('({ ...plimkoPage })');
+    const facts = await pageState(page);
     assert.equal(facts.state, 'running');
     assert.ok(facts.pictures > before + 10, `only ${facts.pictures - before} pictures`);
-    assert.deepEqual(page.errors, []);
+    if (page.can.console) assert.deepEqual(page.errors.slice(errorsBefore), []);
+    else t.diagnostic(`${e.engine}: what the page threw is not read: ${page.why.console}`);
   } finally {
-    await page.close();
     await server.close();
-    art.remove();
   }
 }
-
-describe('hostile images', { concurrency: PARALLEL }, () => {
-  for (const c of cases) test(`${c.file ?? 'no file'} as ${c.name}`, () => check(c));
-});

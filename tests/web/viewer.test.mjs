@@ -1,18 +1,17 @@
-// The sheet viewer's page (sheet.html): a sheet chosen on its file input is
-// shown with its frame grid, the selected row's preview plays, and Down
-// selects the next row.
-import { describe, test } from 'node:test';
+// The sheet viewer's page (sheet.html), in each engine: a sheet chosen on
+// its file input is shown with its frame grid, the selected row's preview
+// plays, and Down selects the next row; a sheet dropped on the page is
+// shown too.
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 
-import { sleep } from './lib/browser.mjs';
+import { sleep } from './lib/driver.mjs';
 import { REPO } from './lib/native.mjs';
-import { keepScreenshot, running, useSite } from './lib/site.mjs';
+import { inEachEngine, keepScreenshot, pageState, running } from './lib/site.mjs';
 
 const GRID = 0x464660; // the grid lines' colour, (70, 70, 96)
 const SELECTED = [0xd6e4fa, 0xa6bce4]; // the selected row's checkerboard
-
-const site = useSite();
 
 // Columns of the canvas holding at least `min` grid pixels, and the rows
 // where the selected row's checkerboard starts and ends.
@@ -34,22 +33,15 @@ const READ_PICTURE = `(() => {
   return { columns, top, bottom, width: c.width, height: c.height };
 })()`;
 
-async function chooseFile(page, path) {
-  const { result } = await page.send('Runtime.evaluate', {
-    expression: `document.getElementById('sheet-file')`,
-  });
-  assert.ok(result.objectId, 'no input#sheet-file');
-  await page.send('DOM.setFileInputFiles', { files: [path], objectId: result.objectId });
-}
-
-describe('the sheet viewer page', () => {
-  test('shows a chosen sheet with its grid, plays the row, Down picks the next', async () => {
-    const page = await site.browser.newPage();
-    await page.goto(`${site.server.url}/sheet.html`);
-    await chooseFile(page, join(REPO, 'assets/plimko1.png'));
+inEachEngine('the sheet viewer page', (e) => {
+  test('shows a chosen sheet with its grid, plays the row, Down picks the next', async (t) => {
+    const { page } = e;
+    const errors = page.errors.length;
+    await page.goto(`${e.site.server.url}/sheet.html`);
+    await page.setFiles('#sheet-file', [join(REPO, 'assets/plimko1.png')]);
     await running(page);
     await sleep(300);
-    await keepScreenshot(page, 'sheet.png');
+    await keepScreenshot(page, `sheet-${e.engine}.png`);
 
     const first = await page.eval(READ_PICTURE);
     // The demo's sheet is 391 wide: 17 frames, 18 lines 23 apart.
@@ -72,14 +64,15 @@ describe('the sheet viewer page', () => {
     const next = await page.eval(READ_PICTURE);
     // In place (y 0) to walk right (y 94).
     assert.equal(next.top - first.top, 94, `selected row from ${first.top} to ${next.top}`);
-    await keepScreenshot(page, 'sheet-walk-right.png');
-    assert.equal((await page.eval('({ ...plimkoPage })')).state, 'running');
-    await page.close();
+    await keepScreenshot(page, `sheet-walk-right-${e.engine}.png`);
+    assert.equal((await pageState(page)).state, 'running');
+    noErrors(t, e, page, errors);
   });
 
-  test('shows a sheet dropped on the page', async () => {
-    const page = await site.browser.newPage();
-    await page.goto(`${site.server.url}/sheet.html`);
+  test('shows a sheet dropped on the page', async (t) => {
+    const { page } = e;
+    const errors = page.errors.length;
+    await page.goto(`${e.site.server.url}/sheet.html`);
     // A drop as the browser delivers it: a File in the event's DataTransfer.
     await page.eval(`(async () => {
       const bytes = await (await fetch('plimko1.png')).arrayBuffer();
@@ -92,6 +85,12 @@ describe('the sheet viewer page', () => {
     const shown = await page.eval(READ_PICTURE);
     const lines = shown.columns.flatMap((n, x) => (n >= 100 ? [x] : []));
     assert.ok(lines.length >= 18, `grid lines at ${lines}`);
-    await page.close();
+    noErrors(t, e, page, errors);
   });
 });
+
+// Nothing thrown since `from` errors, where the engine reads them.
+function noErrors(t, e, page, from) {
+  if (page.can.console) assert.deepEqual(page.errors.slice(from), []);
+  else t.diagnostic(`${e.engine}: what the page threw is not read: ${page.why.console}`);
+}

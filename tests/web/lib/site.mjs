@@ -44,7 +44,9 @@ export function useSite({ art = false, browser = true } = {}) {
 // e.engine is the engine's name, e.site the served site (as useSite), e.page
 // its page, there from before the first test, at the default view at the
 // start of each. With `pages: N`, e.withPage(fn) runs fn on the first free
-// one of N pages (each a browser of its own) and the tests run N at once.
+// one of N pages (each a browser of its own) and the tests run N at once;
+// a page's errors and console are all its tests', so a test reads what
+// came after its start.
 // An engine that stops answering fails its own tests, not the run.
 export function inEachEngine(title, body, { art = false, pages = 1, timeout = 180000 } = {}) {
   const site = useSite({ art, browser: false });
