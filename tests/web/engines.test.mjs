@@ -167,18 +167,19 @@ describe('every engine', { concurrency: true }, () => {
           await page.click(480, 360, { holdMs: 120 });
           await page.waitFor('plimkoPage.pointerLocked', 'the pointer locked');
           const base = await settled(page);
+          // The scale the picture has once locked: Firefox's full screen
+          // fills its display (1280x1024, scale 4); headless Chromium's
+          // keeps the viewport's 3.
+          const shown = `document.getElementById('picture').getBoundingClientRect().width * devicePixelRatio`;
+          const scale = engine === 'firefox' ? await page.eval(`Math.round(${shown} / 320)`) : 3;
           for (let i = 0; i < 10; ++i) await page.moveBy(4, 5), await sleep(40);
           const dot = await settled(page);
-          if (engine === 'firefox' && (base !== start.hashes[0] || dot !== moved.hashes[2])) {
-            // Firefox, locking in a real window, has been seen to move the
-            // dot by motion of its own, at the lock or a little after, by a
-            // different amount each run: the place is not the native one.
-            t.diagnostic('firefox: motion of its own under pointer lock; the dot moved, not to (13,16)');
-            assert.notEqual(dot, base, 'the dot did not move');
-          } else {
-            assert.equal(base, start.hashes[0], 'the click moved the dot');
-            assert.equal(dot, moved.hashes[2], 'the dot is not at (13,16)');
-          }
+          // 10 moves of (4, 5) device pixels at `scale` a picture pixel.
+          const [dx, dy] = [Math.floor(40 / scale), Math.floor(50 / scale)];
+          if (scale !== 3) t.diagnostic(`${engine}: scale ${scale} under pointer lock: the dot goes to (${dx},${dy})`);
+          const native = scale === 3 ? moved : runNative(art.dir, 3, [`move:1:${dx},${dy}`]);
+          assert.equal(base, start.hashes[0], 'the click moved the dot');
+          assert.equal(dot, native.hashes[2], `the dot is not at (${dx},${dy})`);
         } else t.diagnostic(`${engine}: without pointer lock only (${page.why.pointerLock})`);
         await openRunning(page, `${server.url}/no-lock.html`);
         await page.click(480, 360, { holdMs: 120 });
