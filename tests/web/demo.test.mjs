@@ -193,16 +193,10 @@ inEachEngine(
         for (let i = 0; i < 10; ++i) await page.moveBy(4, 5), await sleep(40);
         const dot = await settled(page);
         const moved = native(e.site, 3, [`move:1:${dx},${dy}`]);
-        if (e.engine === 'firefox' && (base !== start || dot !== moved.hashes[2])) {
-          // Firefox, locking in a real window, has been seen to move the
-          // dot by motion of its own, at the lock or a little after, by a
-          // different amount each run: the place is not the native one.
-          t.diagnostic(`firefox: motion of its own under pointer lock; the dot moved, not to (${dx},${dy})`);
-          assert.notEqual(dot, base, 'the dot did not move');
-        } else {
-          assert.equal(base, start, 'the click moved the dot');
-          assert.equal(dot, moved.hashes[2], `the dot is not at (${dx},${dy})`);
-        }
+        // Firefox reports its going full screen as motion under the lock;
+        // the layer drops it (web_settle.h), so the place is exact there too.
+        assert.equal(base, start, 'the click moved the dot');
+        assert.equal(dot, moved.hashes[2], `the dot is not at (${dx},${dy})`);
         await keepScreenshot(page, `demo-dot-${e.engine}.png`);
       } else t.diagnostic(`${e.engine}: no dot under the lock: ${page.why.pointerLock}`);
 

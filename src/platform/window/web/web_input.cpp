@@ -12,6 +12,7 @@
 #include "window/shared/motion.h"
 #include "window/web/web_buttons.h"
 #include "window/web/web_keys.h"
+#include "window/web/web_settle.h"
 #include "window/web/web_state.h"
 #include "window/window.h"
 
@@ -26,7 +27,8 @@ namespace {
 // second); either may be refused, and nothing changes. Not for the whole
 // screen in a frame on another page: Chromium takes a frame's pointer lock
 // back as the frame goes full screen.
-// 0 when this browser has no pointer lock to ask for (iOS).
+// Bit 0: this browser has pointer lock to ask for (not iOS); bit 1: the
+// whole screen was asked for.
 EM_JS(int, web_take_pointer, (int full_screen), {
   const canvas = webLayer.canvas;
   const page = document.documentElement;
@@ -39,14 +41,16 @@ EM_JS(int, web_take_pointer, (int full_screen), {
       return 0;
     }
   }
+  let askedScreen = 0;
   // fullscreenEnabled is false where the page may not (a frame without
   // allow="fullscreen"): asking there only puts a violation in the console.
   if (full_screen && window.top === window.self && document.fullscreenEnabled &&
       !document.fullscreenElement && page.requestFullscreen) {
     const asked = page.requestFullscreen();
     if (asked) asked.catch(() => {});
+    askedScreen = 2;
   }
-  return lockable ? 1 : 0;
+  return (lockable ? 1 : 0) | askedScreen;
 });
 
 // The picture pixel under the point (clientX, clientY) of the page, in
@@ -90,7 +94,9 @@ EM_BOOL on_mouse_down(int, const EmscriptenMouseEvent* e, void*) {
   // lacks the focus: that click is what gives the page the focus (a frame
   // on another page), and the program wants the mouse as soon as it has.
   if (!g_state.wants_mouse && !g_state.reads_mouse) return EM_FALSE;
-  if (!web_take_pointer(g_state.full_screen)) g_state.lock_refused = true;
+  const int took = web_take_pointer(g_state.full_screen);
+  if (!(took & 1)) g_state.lock_refused = true;
+  if (took & 2) unsettle(&g_state.settle, emscripten_get_now());
   g_state.pointer_asked = true;
   press(&g_state.buttons, e->button, false, &g_state.mouse);
   return g_state.focused ? EM_TRUE : EM_FALSE;  // the browser's own part gives the focus
@@ -105,6 +111,8 @@ EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
     if (g_state.lock_refused) place_mouse(e->clientX, e->clientY);
     return EM_FALSE;  // the pointer is the page's too
   }
+  // Firefox's own, as the page goes full screen (web_settle.h).
+  if (!motion_counts(&g_state.settle, emscripten_get_now())) return EM_TRUE;
   // movementX/Y are CSS pixels; the canvas is scaled in device pixels.
   const double ratio = emscripten_get_device_pixel_ratio();
   const auto device = [ratio](long css) { return static_cast<int>(std::lround(css * ratio)); };
@@ -120,6 +128,12 @@ EM_BOOL on_pointer_lock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
   g_state.pointer_locked = locked;
   g_state.motion_left_over = MotionLeftOver{};
   if (!locked) let_go(&g_state.buttons, &g_state.mouse);  // Escape, or the browser took it back
+  return EM_FALSE;
+}
+
+// The page's layout changed: a locked pointer may be moved with it.
+EM_BOOL on_resize(int, const EmscriptenUiEvent*, void*) {
+  unsettle(&g_state.settle, emscripten_get_now());
   return EM_FALSE;
 }
 
@@ -170,6 +184,8 @@ bool listen_for_input() {
          emscripten_set_mouseup_callback(document, nullptr, EM_TRUE, on_mouse_up) ==
              EMSCRIPTEN_RESULT_SUCCESS &&
          emscripten_set_mousemove_callback(document, nullptr, EM_TRUE, on_mouse_move) ==
+             EMSCRIPTEN_RESULT_SUCCESS &&
+         emscripten_set_resize_callback(page, nullptr, EM_TRUE, on_resize) ==
              EMSCRIPTEN_RESULT_SUCCESS &&
          listen_for_pointer_lock();
 }

@@ -14,6 +14,7 @@
 //   web_pacing.h     the refresh rate, and which frame a picture goes up on
 //   web_buttons.h    the mouse's buttons, around the click that takes it
 //   web_keys.h       the keys held, and what losing the focus lets go
+//   web_settle.h     motion under pointer lock while the layout settles
 // JavaScript lives beside the C++ that calls it (EM_JS); the program's
 // thread waits with ASYNCIFY, so the browser runs while it does.
 #pragma once
@@ -26,6 +27,7 @@
 #include "window/web/web_buttons.h"
 #include "window/web/web_keys.h"
 #include "window/web/web_pacing.h"
+#include "window/web/web_settle.h"
 #include "window/window.h"
 
 namespace plimko::window::web {
@@ -65,6 +67,7 @@ struct State {
   int handed_x = 0, handed_y = 0;
   MouseReport mouse;
   MotionLeftOver motion_left_over;
+  Settle settle;             // motion is dropped while the layout settles
   bool tap_release = false;  // a tap's press went out: its release goes with the next report
   HeldKeys keys;
 };

@@ -108,6 +108,7 @@ EM_BOOL on_focus(int event_type, const EmscriptenFocusEvent*, void*) {
 
 EM_BOOL on_full_screen(int, const EmscriptenFullscreenChangeEvent* e, void*) {
   g_state.in_full_screen = e->isFullscreen;
+  unsettle(&g_state.settle, emscripten_get_now());  // the layout changed (web_settle.h)
   return EM_FALSE;
 }
 
