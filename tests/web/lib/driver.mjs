@@ -10,10 +10,12 @@
 //   await page.press(button); await page.release(button)   // 'left', 'middle', 'right'
 //   await page.click(x, y, { holdMs, button })
 //   await page.touch('start' | 'move' | 'end', [{ id, x, y }])   // fingers by id
+//   await page.tap(x, y)                       // a short touch that hardly moves
 //   await page.hide(); await page.show()       // document.hidden, and back
 //   await page.setFiles(selector, paths)       // an <input type=file> chosen
 //   await page.view({ width, height, ratio, phone })   // the viewport; see below
 //   await page.screenshot()                    // PNG bytes of the viewport
+//   await page.buttonNames()                   // accessible names of the shown buttons
 //   page.errors, page.console                  // what the page threw, logged
 //   page.log                                   // the browser's own lines (Chromium)
 //   page.pid                                   // the browser's process, root of all it runs
@@ -28,7 +30,14 @@
 // above) at `ratio` device pixels each (default 1), as a phone when `phone`
 // (touch only, its primary pointer coarse); a view the engine cannot give
 // throws with its reason. The fixture (site.mjs) puts the default back
-// before each test.
+// before each test. In Firefox (a real window) a page in full screen has
+// the whole X screen, not the view; view() takes it out of full screen
+// first. Headless Chromium keeps the view in full screen.
+//
+// buttonNames() are the page's buttons in its accessibility tree, as the
+// engine's automation reads them: Chromium's tree, Firefox's accessible
+// role and name locator (null for a name it cannot confirm), WebKit's
+// computed role and label. A hidden button is in none of them.
 //
 // What an engine's automation cannot do is said, not faked: page.can.X is
 // false and page.why.X says why, for X in pointerLock, touch, hide, ratio
@@ -83,6 +92,7 @@ function page(b) {
     eval: (expression) => b.evaluate(expression),
     key: (type, code) => b.key(type, code),
     screenshot: () => b.screenshot(),
+    buttonNames: () => b.buttonNames(),
     // As a hand choosing files in the input's dialog: the page gets its
     // change event. Paths are on this machine, absolute.
     setFiles: (selector, paths) => b.setFiles(selector, paths),
@@ -153,6 +163,14 @@ function page(b) {
       }
       await b.touch(type, points);
       for (const { id = 0 } of points) type === 'end' ? fingers.delete(id) : fingers.add(id);
+    },
+    // Down and up again within a tap's time, on a finger of its own.
+    async tap(x, y) {
+      let id = 0;
+      while (fingers.has(id)) ++id;
+      await self.touch('start', [{ id, x, y }]);
+      await sleep(60);
+      await self.touch('end', [{ id }]);
     },
     hide: b.can.hide ? () => b.hide() : unable('hide'),
     show: b.can.hide ? () => b.show() : unable('hide'),

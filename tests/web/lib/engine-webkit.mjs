@@ -113,6 +113,22 @@ function webkit(session, capabilities, rect, pid, cleanUp) {
       await session('POST', `/element/${id}/value`, { text: paths.join('\n') });
     },
 
+    // Each element's computed role and label; one out of the accessibility
+    // tree (hidden) has no role, which WebKitWebDriver answers with an
+    // unknown error of no message.
+    async buttonNames() {
+      const names = [];
+      for (const element of await session('POST', '/elements', { using: 'css selector', value: 'body *' })) {
+        const id = element[ELEMENT];
+        const role = await session('GET', `/element/${id}/computedrole`).catch((error) => {
+          if (/: unknown error: $/.test(error.message)) return null;
+          throw error;
+        });
+        if (role === 'button') names.push(await session('GET', `/element/${id}/computedlabel`));
+      }
+      return names;
+    },
+
     async screenshot() {
       return Buffer.from(await session('GET', '/screenshot'), 'base64');
     },
