@@ -14,6 +14,7 @@
 //   await page.hide(); await page.show()       // document.hidden, and back
 //   await page.setFiles(selector, paths)       // an <input type=file> chosen
 //   await page.view({ width, height, ratio, phone })   // the viewport; see below
+//   page.cannotView({ width, height, ratio, phone })   // why not, or ''
 //   await page.screenshot()                    // PNG bytes of the viewport
 //   await page.buttonNames()                   // accessible names of the shown buttons
 //   page.errors, page.console                  // what the page threw, logged
@@ -29,10 +30,12 @@
 // view() sets the viewport to width x height CSS pixels (default the one
 // above) at `ratio` device pixels each (default 1), as a phone when `phone`
 // (touch only, its primary pointer coarse); a view the engine cannot give
-// throws with its reason. The fixture (site.mjs) puts the default back
-// before each test. In Firefox (a real window) a page in full screen has
-// the whole X screen, not the view; view() takes it out of full screen
-// first. Headless Chromium keeps the view in full screen.
+// (another ratio, a phone, narrower than WebKit's window gets) throws with
+// its reason, which page.cannotView(view) gives beforehand ('' for one it
+// can). The fixture (site.mjs) puts the default back before each test. In
+// Firefox (a real window) a page in full screen has the whole X screen, not
+// the view; view() takes it out of full screen first. Headless Chromium
+// keeps the view in full screen.
 //
 // buttonNames() are the page's buttons in its accessibility tree, as the
 // engine's automation reads them: Chromium's tree, Firefox's accessible
@@ -100,11 +103,20 @@ function page(b) {
 
     async view(asked = {}) {
       const next = { ...DEFAULT_VIEW, ...asked };
-      if (next.ratio !== 1) self.require('ratio');
-      if (next.phone) self.require('phone');
+      const cannot = self.cannotView(next);
+      if (cannot) throw new Error(cannot);
       if (JSON.stringify(next) === JSON.stringify(view)) return;
       await b.view(next);
       view = next;
+    },
+
+    // Why view(asked) would throw, or '' when the engine can give it.
+    cannotView(asked = {}) {
+      const next = { ...DEFAULT_VIEW, ...asked };
+      if (next.ratio !== 1 && !b.can.ratio) return `${b.engine}: ${b.why.ratio}`;
+      if (next.phone && !b.can.phone) return `${b.engine}: ${b.why.phone}`;
+      const cannot = b.cannotView?.(next);
+      return cannot ? `${b.engine}: ${cannot}` : '';
     },
 
     require(what) {

@@ -32,8 +32,11 @@ export async function start({ width, height }) {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: BROWSER, args: ['--automation'] } } },
     });
     const session = (method, path, body) => http(method, `/session/${sessionId}${path}`, body);
+    // MiniBrowser's toolbar keeps its window from getting narrower than it.
+    await session('POST', '/window/rect', { x: 0, y: 0, width: 1, height });
+    const [narrowest] = await session('POST', '/execute/sync', { script: 'return [innerWidth]', args: [] });
     const rect = await fitViewport(session, width, height);
-    return webkit(session, capabilities, rect, driver.pid, cleanUp);
+    return webkit(session, capabilities, rect, narrowest, driver.pid, cleanUp);
   } catch (error) {
     await cleanUp();
     throw error;
@@ -55,7 +58,7 @@ async function fitViewport(session, width, height) {
 
 // The driver starts the MiniBrowser, which starts its web and network
 // processes: the driver's pid is the root of them all.
-function webkit(session, capabilities, rect, pid, cleanUp) {
+function webkit(session, capabilities, rect, narrowest, pid, cleanUp) {
   const perform = (actions) => session('POST', '/actions', { actions });
   return {
     engine: 'webkit',
@@ -102,6 +105,8 @@ function webkit(session, capabilities, rect, pid, cleanUp) {
     show: () => session('POST', '/window/rect', rect),
 
     // The window refitted around a page of the size asked for.
+    cannotView: ({ width }) =>
+      width < narrowest ? `MiniBrowser's window holds a page no narrower than ${narrowest} CSS pixels (its toolbar)` : '',
     async view({ width, height }) {
       rect = await fitViewport(session, width, height);
     },
