@@ -20,6 +20,7 @@ import { sleep } from './lib/driver.mjs';
 import { HEIGHT, WIDTH } from './lib/picture.mjs';
 import { positions, REPO, runNative, SCAN } from './lib/native.mjs';
 import { consoleLines, inEachEngine, keepScreenshot, openRunning, pageState, running, settled } from './lib/site.mjs';
+import { firstTap } from './lib/touch.mjs';
 
 // A phone's screen in each orientation, and the scale the picture must take
 // there: 844x390 at ratio 3 is 2532x1170 device pixels, so 4 (960 of the
@@ -49,11 +50,12 @@ async function pictureAt(page, x, y) {
 const LAYOUT = `(() => {
   const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
   const picture = box(document.getElementById('picture'));
+  const hint = document.getElementById('hint');
   return { picture, ratio: devicePixelRatio, scale: Math.round((picture.width * devicePixelRatio) / 320),
+           hint: hint.hidden ? 0 : hint.offsetHeight,
            controls: [...document.querySelectorAll('[data-key]')].filter((b) => b.offsetParent || b.getClientRects().length)
              .map((b) => ({ name: b.getAttribute('aria-label'), tag: b.tagName, ...box(b) })) };
 })()`;
-const CONTROLS_SHOWN = `document.querySelectorAll('[data-key]')[0].getClientRects().length > 0`;
 const nextFrames = `new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))`;
 
 const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -93,33 +95,21 @@ async function checkTouchLayout(page, view) {
 }
 
 // A page not (yet) used by touch: no controls, shown or named, and the
-// picture at the largest scale the view has room for, centred across it
-// (the hint may take room under it).
+// picture at the largest scale the view has room for, centred across it.
+// The hint, shown while the page has no focus, goes under the picture,
+// taking the room from it where there is not a line's worth.
 async function checkDesktopLayout(page, view) {
   const layout = await page.eval(LAYOUT);
   assert.deepEqual(layout.controls, [], 'controls before any touch');
   assert.deepEqual(await page.buttonNames(), [], 'buttons before any touch');
-  const fits = Math.floor(Math.min((view.width * layout.ratio) / WIDTH, (view.height * layout.ratio) / HEIGHT));
-  assert.equal(layout.scale, Math.max(1, fits), `the picture's scale at ${view.width}x${view.height}`);
+  const r = layout.ratio;
+  const fit = (height) => Math.max(1, Math.floor(Math.min((view.width * r) / WIDTH, (height * r) / HEIGHT)));
+  let scale = fit(view.height);
+  if (layout.hint && (view.height - (HEIGHT * scale) / r) / 2 < layout.hint) scale = fit(view.height - layout.hint);
+  assert.equal(layout.scale, scale, `the picture's scale at ${view.width}x${view.height}, the hint ${layout.hint} high`);
   const { left, right, top, bottom } = layout.picture;
   assert.ok(Math.abs(left + right - view.width) <= 2, `the picture is not centred across: ${left} to ${right}`);
   assert.ok(top >= 0 && bottom <= view.height, `the picture is off the screen: ${top} to ${bottom}`);
-}
-
-// The page's first touch, a tap at (x, y): the controls come with it, and
-// on the demo page its release asks for the whole screen. A real window's
-// (Firefox's) is the whole X screen: the page leaves it again for the view.
-async function firstTap(t, page, view, [x, y], { fullScreen = true } = {}) {
-  await page.tap(x, y);
-  await page.waitFor(CONTROLS_SHOWN, 'the controls after the first touch', 5000);
-  if (!fullScreen) return;
-  await page.waitFor('document.fullscreenElement !== null', 'the first touch to ask for the whole screen', 5000);
-  const size = await page.eval('[innerWidth, innerHeight]');
-  if (size[0] === view.width && size[1] === view.height) return;
-  t.diagnostic(`${page.engine}: in full screen the page is ${size.join('x')}: left for the ${view.width}x${view.height} view`);
-  await page.eval('document.exitFullscreen()');
-  await page.waitFor(`innerWidth === ${view.width} && innerHeight === ${view.height}`, 'the view back', 5000);
-  await page.eval(nextFrames); // its resize event, which refits the page, comes with the next frame
 }
 
 // A finger down at `at` for `ms`, and up.
