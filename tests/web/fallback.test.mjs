@@ -3,22 +3,19 @@
 // full screen or refuses that: the click that asked is still not the demo's, then the
 // pointer over the picture places the dot under it and a click ends the
 // demo; the page stays as it is, nothing throws, the console stays clean.
-import { before, describe, test } from 'node:test';
+// In each engine (lib/driver.mjs); the iPhone by touch where the engine
+// touches, as a desktop page of the phone's size where it emulates no phone.
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { sleep } from './lib/browser.mjs';
+import { sleep } from './lib/driver.mjs';
 import { runNative } from './lib/native.mjs';
-import { consoleLines, openRunning, pageState, settled, useSite } from './lib/site.mjs';
+import { consoleLines, inEachEngine, openRunning, pageState, settled, withScript } from './lib/site.mjs';
 
-const site = useSite({ art: true });
-let start, placed;
+let placed;
 // The dot's place for the test: picture pixel (100, 50), which at scale 3
-// is under the CSS pixel (301, 151).
+// is under the CSS pixel (301, 151) when the picture is at the corner.
 const [PX, PY] = [100, 50];
-before(() => {
-  start = runNative(site.art.dir, 1);
-  placed = runNative(site.art.dir, 3, [`move:1:${PX},${PY}`]);
-});
 
 const CASES = [
   {
@@ -36,48 +33,80 @@ const CASES = [
   },
 ];
 
-describe('the demo page without pointer lock or full screen', () => {
-  for (const { name, source } of CASES)
-    test(name, async () => {
-      const page = await site.browser.newPage();
-      if (source) await page.send('Page.addScriptToEvaluateOnNewDocument', { source });
-      await openRunning(page, `${site.server.url}/index.html`);
-      const where = `JSON.stringify(document.getElementById('picture').getBoundingClientRect())`;
-      const box = await page.eval(where);
+const WHERE = `JSON.stringify(document.getElementById('picture').getBoundingClientRect())`;
+// Where picture pixel (x, y) is on the page, the picture at `box`: the
+// whole CSS pixel nearest its centre that is inside it, since WebDriver's
+// actions take whole pixels (Firefox rounds a fraction), and on a phone a
+// picture pixel can be a single CSS pixel.
+const at = (box, x, y) => [inside(box.left, box.width / 320, x), inside(box.top, box.height / 240, y)];
+function inside(from, size, i) {
+  const [start, end] = [from + i * size, from + (i + 1) * size];
+  const near = Math.round((start + end) / 2);
+  return near >= start && near < end ? near : Math.ceil(start);
+}
 
-      await page.click(480, 360);
+// The console clean, where the engine hands it back.
+function checkConsole(t, page) {
+  if (!page.can.console) t.diagnostic(`${page.engine}: the console is not read: ${page.why.console}`);
+  assert.deepEqual(consoleLines(page), []);
+}
+
+const site = inEachEngine(
+  'the demo page without pointer lock or full screen',
+  (e) => {
+    for (const { name, source } of CASES)
+      test(name, async (t) => {
+        const { page } = e;
+        await openRunning(page, withScript(e.site, source));
+        const box = await page.eval(WHERE);
+
+        await page.click(480, 360);
+        await sleep(300);
+        assert.equal((await pageState(page)).state, 'running', 'the click that asked ended the demo');
+        assert.equal(await page.eval('plimkoPage.pointerLocked'), false);
+        assert.equal(await page.eval('document.fullscreenElement'), null);
+        assert.equal(await page.eval(WHERE), box, 'the page moved the picture');
+
+        const [x, y] = at(JSON.parse(box), PX, PY);
+        await page.move(x, y);
+        assert.equal(await settled(page), placed.hashes[2], `the dot is not at (${PX},${PY})`);
+        await page.click(x, y);
+        await page.waitFor(`plimkoPage.state === 'ended'`, 'the demo to end on the next click');
+        checkConsole(t, page);
+      });
+
+    test('an iPhone: no pointer lock and no full screen, by touch', async (t) => {
+      const { page } = e;
+      if (!page.can.touch) return t.skip(`${e.engine}: ${page.why.touch}`);
+      if (!page.can.phone)
+        t.diagnostic(`${e.engine}: a desktop page of the iPhone's size and ratio, used by touch: ${page.why.phone}`);
+      await page.view({ width: 390, height: 844, ratio: 3, phone: page.can.phone });
+      await openRunning(page, withScript(e.site, CASES[0].source));
+      let box = JSON.parse(await page.eval(WHERE));
+      await page.tap(...at(box, 160, 120));
       await sleep(300);
-      assert.equal((await pageState(page)).state, 'running', 'the click that asked ended the demo');
-      assert.equal(await page.eval('plimkoPage.pointerLocked'), false);
-      assert.equal(await page.eval('document.fullscreenElement'), null);
-      assert.equal(await page.eval(where), box, 'the page moved the picture');
-
-      await page.mouse('mouseMoved', 3 * PX + 1, 3 * PY + 1);
+      assert.equal((await pageState(page)).state, 'running', 'the first tap ended the demo');
+      if (page.can.phone) assert.equal(await page.eval(WHERE), JSON.stringify(box), 'the page moved the picture');
+      else {
+        // A desktop page's first touch brings the controls: the picture
+        // makes room for them, once.
+        t.diagnostic(`${e.engine}: the first tap brought the controls, and the picture moved for them`);
+        await page.waitFor(`document.querySelector('[data-key]').getClientRects().length > 0`, 'the controls', 5000);
+        box = JSON.parse(await page.eval(WHERE));
+      }
+      const [x, y] = at(box, PX, PY);
+      await page.touch('start', [{ x, y }]);
       assert.equal(await settled(page), placed.hashes[2], `the dot is not at (${PX},${PY})`);
-      await page.click(3 * PX + 1, 3 * PY + 1);
-      await page.waitFor(`plimkoPage.state === 'ended'`, 'the demo to end on the next click');
-      assert.deepEqual(consoleLines(page), []);
-      await page.close();
+      await page.touch('end', [{}]);
+      if (!page.can.phone) assert.equal(await page.eval(WHERE), JSON.stringify(box), 'the page moved the picture again');
+      await page.tap(x, y);
+      await page.waitFor(`plimkoPage.state === 'ended'`, 'the demo to end on a tap');
+      checkConsole(t, page);
     });
+  },
+  { art: true },
+);
 
-  test('an iPhone: no pointer lock and no full screen, by touch', async () => {
-    const page = await site.browser.newPage();
-    await page.phone({ width: 390, height: 844 });
-    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: CASES[0].source });
-    await openRunning(page, `${site.server.url}/index.html`);
-    const where = `JSON.stringify(document.getElementById('picture').getBoundingClientRect())`;
-    const box = JSON.parse(await page.eval(where));
-    const at = (x, y) => [box.left + ((x + 0.5) * box.width) / 320, box.top + ((y + 0.5) * box.height) / 240];
-    await page.tap(...at(160, 120));
-    await sleep(300);
-    assert.equal((await pageState(page)).state, 'running', 'the first tap ended the demo');
-    assert.equal(await page.eval(where), JSON.stringify(box), 'the page moved the picture');
-    await page.fingers([at(PX, PY)]);
-    assert.equal(await settled(page), placed.hashes[2], `the dot is not at (${PX},${PY})`);
-    await page.fingers([]);
-    await page.tap(...at(PX, PY));
-    await page.waitFor(`plimkoPage.state === 'ended'`, 'the demo to end on a tap');
-    assert.deepEqual(consoleLines(page), []);
-    await page.close();
-  });
+before(() => {
+  placed = runNative(site.art.dir, 3, [`move:1:${PX},${PY}`]);
 });

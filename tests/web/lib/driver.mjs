@@ -10,10 +10,13 @@
 //   await page.press(button); await page.release(button)   // 'left', 'middle', 'right'
 //   await page.click(x, y, { holdMs, button })
 //   await page.touch('start' | 'move' | 'end', [{ id, x, y }])   // fingers by id
+//   await page.tap(x, y)                       // a short touch that hardly moves
 //   await page.hide(); await page.show()       // document.hidden, and back
 //   await page.setFiles(selector, paths)       // an <input type=file> chosen
 //   await page.view({ width, height, ratio, phone })   // the viewport; see below
+//   page.cannotView({ width, height, ratio, phone })   // why not, or ''
 //   await page.screenshot()                    // PNG bytes of the viewport
+//   await page.buttonNames()                   // accessible names of the shown buttons
 //   page.errors, page.console                  // what the page threw, logged
 //   page.log                                   // the browser's own lines (Chromium)
 //   page.pid                                   // the browser's process, root of all it runs
@@ -27,8 +30,17 @@
 // view() sets the viewport to width x height CSS pixels (default the one
 // above) at `ratio` device pixels each (default 1), as a phone when `phone`
 // (touch only, its primary pointer coarse); a view the engine cannot give
-// throws with its reason. The fixture (site.mjs) puts the default back
-// before each test.
+// (another ratio, a phone, narrower than WebKit's window gets) throws with
+// its reason, which page.cannotView(view) gives beforehand ('' for one it
+// can). The fixture (site.mjs) puts the default back before each test. In
+// Firefox (a real window) a page in full screen has the whole X screen, not
+// the view; view() takes it out of full screen first. Headless Chromium
+// keeps the view in full screen.
+//
+// buttonNames() are the page's buttons in its accessibility tree, as the
+// engine's automation reads them: Chromium's tree, Firefox's accessible
+// role and name locator (null for a name it cannot confirm), WebKit's
+// computed role and label. A hidden button is in none of them.
 //
 // What an engine's automation cannot do is said, not faked: page.can.X is
 // false and page.why.X says why, for X in pointerLock (a click under the
@@ -86,6 +98,7 @@ function page(b) {
     eval: (expression) => b.evaluate(expression),
     key: (type, code) => b.key(type, code),
     screenshot: () => b.screenshot(),
+    buttonNames: () => b.buttonNames(),
     // As a hand choosing files in the input's dialog: the page gets its
     // change event. Paths are on this machine, absolute.
     setFiles: (selector, paths) => b.setFiles(selector, paths),
@@ -93,11 +106,20 @@ function page(b) {
 
     async view(asked = {}) {
       const next = { ...DEFAULT_VIEW, ...asked };
-      if (next.ratio !== 1) self.require('ratio');
-      if (next.phone) self.require('phone');
+      const cannot = self.cannotView(next);
+      if (cannot) throw new Error(cannot);
       if (JSON.stringify(next) === JSON.stringify(view)) return;
       await b.view(next);
       view = next;
+    },
+
+    // Why view(asked) would throw, or '' when the engine can give it.
+    cannotView(asked = {}) {
+      const next = { ...DEFAULT_VIEW, ...asked };
+      if (next.ratio !== 1 && !b.can.ratio) return `${b.engine}: ${b.why.ratio}`;
+      if (next.phone && !b.can.phone) return `${b.engine}: ${b.why.phone}`;
+      const cannot = b.cannotView?.(next);
+      return cannot ? `${b.engine}: ${cannot}` : '';
     },
 
     require(what) {
@@ -156,6 +178,14 @@ function page(b) {
       }
       await b.touch(type, points);
       for (const { id = 0 } of points) type === 'end' ? fingers.delete(id) : fingers.add(id);
+    },
+    // Down and up again within a tap's time, on a finger of its own.
+    async tap(x, y) {
+      let id = 0;
+      while (fingers.has(id)) ++id;
+      await self.touch('start', [{ id, x, y }]);
+      await sleep(60);
+      await self.touch('end', [{ id }]);
     },
     hide: b.can.hide ? () => b.hide() : unable('hide'),
     show: b.can.hide ? () => b.show() : unable('hide'),

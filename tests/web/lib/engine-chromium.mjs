@@ -100,6 +100,12 @@ function chromium(browser, page, product) {
       page.touchOnly = phone;
     },
 
+    // The accessibility tree's buttons, what it leaves out (hidden) left out.
+    async buttonNames() {
+      const { nodes } = await page.send('Accessibility.getFullAXTree');
+      return nodes.filter((n) => n.role?.value === 'button' && !n.ignored).map((n) => n.name?.value ?? '');
+    },
+
     screenshot: () => page.screenshot(),
     hide: () => page.hide(),
     show: () => page.show(),

@@ -174,8 +174,41 @@ function firefox(bidi, context, capabilities, pid, cleanUp) {
       await bidi.send('input.setFiles', { context, element: { sharedId: result.sharedId }, files: paths });
     },
 
+    // Out of full screen first: in full screen the page has the whole X
+    // screen, whatever viewport was set, and setting one then never answers.
     async view({ width, height, ratio }) {
+      await this.evaluate('document.fullscreenElement ? document.exitFullscreen() : null');
       await bidi.send('browsingContext.setViewport', { context, viewport: { width, height }, devicePixelRatio: ratio });
+    },
+
+    // BiDi finds nodes by their accessible role and name but hands back no
+    // name: each button's name is the one of its own strings (label, text,
+    // title) that finds it again; null when none does.
+    async buttonNames() {
+      const locate = async (value) => {
+        const { nodes } = await bidi.send('browsingContext.locateNodes', {
+          context,
+          locator: { type: 'accessibility', value },
+        });
+        return nodes.map((node) => node.sharedId);
+      };
+      const buttons = await locate({ role: 'button' });
+      if (!buttons.length) return [];
+      const { result } = await bidi.send('script.callFunction', {
+        functionDeclaration: `(...buttons) => buttons.map((b) => [
+          (b.getAttribute('aria-labelledby') || '').split(/\\s+/).filter(Boolean)
+            .map((id) => document.getElementById(id)?.textContent ?? '').join(' '),
+          b.getAttribute('aria-label'), b.textContent, b.innerText, b.title, b.value,
+        ].filter((s) => typeof s === 'string').map((s) => s.replace(/\\s+/g, ' ').trim()).filter(Boolean))`,
+        arguments: buttons.map((sharedId) => ({ sharedId })),
+        target: { context },
+        awaitPromise: false,
+        resultOwnership: 'none',
+      });
+      const named = new Map();
+      for (const name of new Set(fromRemote(result).flat()))
+        for (const id of await locate({ role: 'button', name })) if (!named.has(id)) named.set(id, name);
+      return buttons.map((id) => named.get(id) ?? null);
     },
 
     async screenshot() {

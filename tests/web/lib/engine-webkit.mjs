@@ -32,8 +32,11 @@ export async function start({ width, height }) {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: BROWSER, args: ['--automation'] } } },
     });
     const session = (method, path, body) => http(method, `/session/${sessionId}${path}`, body);
+    // MiniBrowser's toolbar keeps its window from getting narrower than it.
+    await session('POST', '/window/rect', { x: 0, y: 0, width: 1, height });
+    const [narrowest] = await session('POST', '/execute/sync', { script: 'return [innerWidth]', args: [] });
     const rect = await fitViewport(session, width, height);
-    return webkit(session, capabilities, rect, driver.pid, cleanUp);
+    return webkit(session, capabilities, rect, narrowest, driver.pid, cleanUp);
   } catch (error) {
     await cleanUp();
     throw error;
@@ -55,7 +58,7 @@ async function fitViewport(session, width, height) {
 
 // The driver starts the MiniBrowser, which starts its web and network
 // processes: the driver's pid is the root of them all.
-function webkit(session, capabilities, rect, pid, cleanUp) {
+function webkit(session, capabilities, rect, narrowest, pid, cleanUp) {
   const perform = (actions) => session('POST', '/actions', { actions });
   return {
     engine: 'webkit',
@@ -114,6 +117,8 @@ function webkit(session, capabilities, rect, pid, cleanUp) {
     show: () => session('POST', '/window/rect', rect),
 
     // The window refitted around a page of the size asked for.
+    cannotView: ({ width }) =>
+      width < narrowest ? `MiniBrowser's window holds a page no narrower than ${narrowest} CSS pixels (its toolbar)` : '',
     async view({ width, height }) {
       rect = await fitViewport(session, width, height);
     },
@@ -123,6 +128,22 @@ function webkit(session, capabilities, rect, pid, cleanUp) {
       const element = await session('POST', '/element', { using: 'css selector', value: selector });
       const id = element[ELEMENT];
       await session('POST', `/element/${id}/value`, { text: paths.join('\n') });
+    },
+
+    // Each element's computed role and label; one out of the accessibility
+    // tree (hidden) has no role, which WebKitWebDriver answers with an
+    // unknown error of no message.
+    async buttonNames() {
+      const names = [];
+      for (const element of await session('POST', '/elements', { using: 'css selector', value: 'body *' })) {
+        const id = element[ELEMENT];
+        const role = await session('GET', `/element/${id}/computedrole`).catch((error) => {
+          if (/: unknown error: $/.test(error.message)) return null;
+          throw error;
+        });
+        if (role === 'button') names.push(await session('GET', `/element/${id}/computedlabel`));
+      }
+      return names;
     },
 
     async screenshot() {
