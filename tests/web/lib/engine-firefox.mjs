@@ -237,7 +237,13 @@ function firefox(bidi, context, capabilities, pid, cleanUp) {
       await bidi.send('input.setFiles', { context, element: { sharedId: result.sharedId }, files: paths });
     },
 
+    // Firefox never answers a setViewport while the window is full screen
+    // (a frame's full screen included): the page leaves it first.
     async view({ width, height, ratio }) {
+      await evaluate(`!!document.fullscreenElement && new Promise((done) => {
+        addEventListener('fullscreenchange', () => done(true), { once: true });
+        document.exitFullscreen();
+      })`);
       await bidi.send('browsingContext.setViewport', { context, viewport: { width, height }, devicePixelRatio: ratio });
     },
 
