@@ -157,22 +157,46 @@ export class Page {
 
   // From now on each frame of another site that the page loads (an
   // out-of-process iframe) lands in this.frames as a Page of its own, its
-  // console followed from the start.
+  // console followed from the start, until it goes (its page navigates, or
+  // it leaves for the page's own site). Its targetId is the frame's id
+  // (DOM.describeNode's frameId of its <iframe>). Frames inside it are not
+  // followed.
   async followFrames() {
     this.frames = [];
     const listener = async (m) => {
-      if (m.sessionId !== this.sessionId || m.method !== 'Target.attachedToTarget') return;
+      if (m.sessionId !== this.sessionId) return;
+      if (m.method === 'Target.detachedFromTarget') {
+        const gone = this.frames.find((f) => f.sessionId === m.params.sessionId);
+        if (gone) this.browser.listeners.delete(gone.listener);
+        this.frames = this.frames.filter((f) => f !== gone);
+        return;
+      }
+      if (m.method !== 'Target.attachedToTarget') return;
       const { sessionId, targetInfo } = m.params;
-      if (targetInfo.type !== 'iframe') return;
-      const frame = new Page(this.browser, targetInfo.targetId, sessionId);
-      await frame.send('Runtime.enable');
-      await frame.send('Log.enable');
-      // A frame of another site is a target of its own: on a phone it is
-      // touch only too.
-      if (this.touchOnly) await frame.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
-      await frame.send('Runtime.runIfWaitingForDebugger');
-      this.frames.push(frame);
+      let frame;
+      try {
+        // A worker waits for us too; it is let go as it is.
+        if (targetInfo.type !== 'iframe') {
+          await this.browser.send('Runtime.runIfWaitingForDebugger', {}, sessionId);
+          return;
+        }
+        frame = new Page(this.browser, targetInfo.targetId, sessionId);
+        await frame.send('Runtime.enable');
+        await frame.send('Log.enable');
+        // A frame of another site is a target of its own: it has the focus
+        // the page's emulation gives the page (without, its document has
+        // none, focused or not, until input reaches it), and on a phone it
+        // is touch only too.
+        if (this.focusEmulated !== false) await frame.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+        if (this.touchOnly) await frame.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+        await frame.send('Runtime.runIfWaitingForDebugger');
+        this.frames.push(frame);
+      } catch {
+        // Gone as it came (its page navigated on): nothing to follow.
+        if (frame) this.browser.listeners.delete(frame.listener);
+      }
     };
+    this.frameListener = listener;
     this.browser.listeners.add(listener);
     await this.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: true, flatten: true });
   }
@@ -182,7 +206,7 @@ export class Page {
   // (minimising its window or freezing it leaves it visible, and so does
   // focus emulation, which is off meanwhile).
   async hide() {
-    await this.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+    await this.emulateFocus(false);
     const { targetId } = await this.browser.send('Target.createTarget', {
       url: 'about:blank',
       background: true,
@@ -195,7 +219,12 @@ export class Page {
     await this.browser.send('Target.activateTarget', { targetId: this.targetId });
     if (this.cover) await this.browser.send('Target.closeTarget', { targetId: this.cover });
     this.cover = undefined;
-    await this.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+    await this.emulateFocus(true);
+  }
+
+  async emulateFocus(enabled) {
+    this.focusEmulated = enabled;
+    for (const target of [this, ...(this.frames ?? [])]) await target.send('Emulation.setFocusEmulationEnabled', { enabled });
   }
 
   // Resolves at the page's load event.
@@ -317,6 +346,8 @@ export class Page {
 
   async close() {
     this.browser.listeners.delete(this.listener);
+    this.browser.listeners.delete(this.frameListener);
+    for (const frame of this.frames ?? []) this.browser.listeners.delete(frame.listener);
     await this.browser.send('Target.closeTarget', { targetId: this.targetId }).catch(() => {});
   }
 }

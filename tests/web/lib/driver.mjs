@@ -17,6 +17,7 @@
 //   page.cannotView({ width, height, ratio, phone })   // why not, or ''
 //   await page.screenshot()                    // PNG bytes of the viewport
 //   await page.buttonNames()                   // accessible names of the shown buttons
+//   const frame = await page.frame(selector)   // the document in an <iframe>; see below
 //   page.errors, page.console                  // what the page threw, logged
 //   page.log                                   // the browser's own lines (Chromium)
 //   page.pid                                   // the browser's process, root of all it runs
@@ -42,14 +43,25 @@
 // role and name locator (null for a name it cannot confirm), WebKit's
 // computed role and label. A hidden button is in none of them.
 //
+// frame(selector) waits (up to 10 s) until it reaches the document of the
+// <iframe> the selector finds on the current page: frame.eval and
+// frame.waitFor as the page's, frame.errors, frame.console and frame.log
+// as the page's, followed from the frame's start. A frame that navigates
+// to another site is reached again by a new page.frame. The page's input
+// goes where a hand's would: the mouse and fingers to the frame under them
+// (and on to it while a button or finger is down), keys to the frame with
+// the focus.
+//
 // What an engine's automation cannot do is said, not faked: page.can.X is
 // false and page.why.X says why, for X in pointerLock (a click under the
 // lock reaches the page), escape (the Escape key gives a locked pointer
 // back), buttons (a middle or right button's release reaches the page as
 // that button's), touch, hide, ratio (a view at another ratio than 1),
-// phone, console (page.console and page.errors filled; empty where not)
-// (and page.require(X) throws with that reason), so a test can print why
-// and check what it can instead.
+// phone, console (page.console and page.errors filled; empty where not),
+// frame (reaching a frame without disturbing the page) (and
+// page.require(X) throws with that reason), so a test can print why and
+// check what it can instead. frame(selector, { anyway: true }) reaches it
+// all the same, once what it disturbs no longer matters.
 import { VIEW_HEIGHT, VIEW_WIDTH } from './browser.mjs';
 
 export { VIEW_HEIGHT, VIEW_WIDTH };
@@ -85,6 +97,22 @@ function page(b) {
   const DEFAULT_VIEW = { width: VIEW_WIDTH, height: VIEW_HEIGHT, ratio: 1, phone: false };
   let view = DEFAULT_VIEW;
   const unable = (what) => () => Promise.reject(new Error(`${b.engine}: ${b.why[what]}`));
+  // Polls the expression in `where` (the page, or a frame) until it is
+  // truthy; its value, or an error naming what was waited for and the last
+  // value seen.
+  const waitFor = async (where, expression, what, timeoutMs = 20000) => {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      const value = await where.evaluate(expression);
+      if (value) return value;
+      if (Date.now() > end)
+        throw new Error(
+          `${b.engine}: waited ${timeoutMs} ms for ${what}; last ${JSON.stringify(value)}; ` +
+            `errors: ${where.errors.join(' | ')}; console: ${where.console.slice(-5).join(' | ')}`,
+        );
+      await sleep(50);
+    }
+  };
   const self = {
     engine: b.engine,
     version: b.version,
@@ -127,20 +155,18 @@ function page(b) {
       if (!b.can[what]) throw new Error(`${b.engine}: ${b.why[what]}`);
     },
 
-    // Polls the expression until it is truthy; its value, or an error
-    // naming what was waited for and the last value seen.
-    async waitFor(expression, what, timeoutMs = 20000) {
-      const end = Date.now() + timeoutMs;
-      for (;;) {
-        const value = await b.evaluate(expression);
-        if (value) return value;
-        if (Date.now() > end)
-          throw new Error(
-            `${b.engine}: waited ${timeoutMs} ms for ${what}; last ${JSON.stringify(value)}; ` +
-              `errors: ${b.errors.join(' | ')}; console: ${b.console.slice(-5).join(' | ')}`,
-          );
-        await sleep(50);
-      }
+    waitFor: (expression, what, timeoutMs) => waitFor(b, expression, what, timeoutMs),
+
+    async frame(selector, { anyway = false } = {}) {
+      if (!anyway) self.require('frame');
+      const f = await b.frame(selector);
+      return {
+        errors: f.errors,
+        console: f.console,
+        log: f.log ?? [],
+        eval: (expression) => f.evaluate(expression),
+        waitFor: (expression, what, timeoutMs) => waitFor(f, expression, what, timeoutMs),
+      };
     },
 
     async move(x, y) {

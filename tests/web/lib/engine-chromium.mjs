@@ -1,6 +1,6 @@
 // Debian's headless Chromium, through the driver the Chromium-only tests
 // use (browser.mjs): one browser, one tab.
-import { Browser } from './browser.mjs';
+import { Browser, sleep } from './browser.mjs';
 import { buttonOf } from './keys.mjs';
 
 const CDP_BUTTONS = ['left', 'middle', 'right'];
@@ -11,6 +11,9 @@ export async function start({ width, height }) {
     const { product } = await browser.send('Browser.getVersion');
     const page = await browser.newPage();
     await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+    // Before any page loads, so that each frame's console is there from
+    // its start.
+    await page.followFrames();
     return chromium(browser, page, product);
   } catch (error) {
     await browser.close();
@@ -43,6 +46,7 @@ function chromium(browser, page, product) {
       ratio: true,
       phone: true,
       console: true,
+      frame: true,
     },
     why: {},
     errors: page.errors,
@@ -53,6 +57,24 @@ function chromium(browser, page, product) {
     evaluate: (expression) => page.eval(expression),
 
     key: (type, code) => page.key(type, code),
+
+    // A frame of another site is a target of its own (page.frames), named
+    // by the frame's id, and DevTools' input to the page reaches it, once
+    // it has drawn: a press just after the load event has gone to the host
+    // page and its release to the frame. A frame of the page's own site
+    // runs in the page's own target, with no console of its own: not
+    // reached.
+    async frame(selector) {
+      const end = Date.now() + 10000;
+      for (;;) {
+        const id = await frameIdOf(page, selector);
+        const frame = id && page.frames.find((f) => f.targetId === id);
+        if (frame)
+          return { evaluate: (e) => frame.eval(e), errors: frame.errors, console: frame.console, log: frame.log };
+        if (Date.now() > end) throw new Error(`chromium: no frame of another site in ${selector} after 10 s`);
+        await sleep(50);
+      }
+    },
 
     async pointerMove(x, y) {
       at = { x, y };
@@ -96,7 +118,9 @@ function chromium(browser, page, product) {
           screenOrientation: width > height ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
         }),
       });
-      await page.send('Emulation.setTouchEmulationEnabled', { enabled: phone, ...(phone && { maxTouchPoints: 5 }) });
+      const touch = { enabled: phone, ...(phone && { maxTouchPoints: 5 }) };
+      await page.send('Emulation.setTouchEmulationEnabled', touch);
+      for (const frame of page.frames) await frame.send('Emulation.setTouchEmulationEnabled', touch);
       page.touchOnly = phone;
     },
 
@@ -115,4 +139,20 @@ function chromium(browser, page, product) {
       await browser.close();
     },
   };
+}
+
+// The id of the frame in the element the selector finds, or null while
+// there is none; an element that holds no frame of another site throws.
+async function frameIdOf(page, selector) {
+  const { result } = await page.send('Runtime.evaluate', { expression: `document.querySelector(${JSON.stringify(selector)})` });
+  if (!result.objectId) return null;
+  try {
+    const { node } = await page.send('DOM.describeNode', { objectId: result.objectId });
+    if (!node.frameId) throw new Error(`chromium: ${selector} is a <${node.localName}>, which holds no frame`);
+    if (node.contentDocument)
+      throw new Error(`chromium: the frame in ${selector} is of the page's own site: only frames of another site are reached`);
+    return node.frameId;
+  } finally {
+    await page.send('Runtime.releaseObject', { objectId: result.objectId });
+  }
 }

@@ -81,7 +81,8 @@ export async function start({ width, height }) {
       viewport: { width, height },
       devicePixelRatio: 1,
     });
-    await bidi.send('session.subscribe', { events: ['log.entryAdded'] });
+    // Every context's console from its start, frames' included.
+    await bidi.send('session.subscribe', { events: ['log.entryAdded', 'browsingContext.contextDestroyed'] });
     // The only Firefox on its display.
     await x.xdotool('search', '--sync', '--onlyvisible', '--class', 'firefox', 'windowactivate', '--sync');
     return firefox(bidi, context, capabilities, child.pid, cleanUp);
@@ -92,14 +93,67 @@ export async function start({ width, height }) {
 }
 
 function firefox(bidi, context, capabilities, pid, cleanUp) {
-  const errors = [];
-  const consoleLines = [];
+  // What each context (the page's, each frame's) logged and threw, by its id.
+  const logs = new Map();
+  const logsOf = (id) => {
+    if (!logs.has(id)) logs.set(id, { errors: [], console: [] });
+    return logs.get(id);
+  };
+  const { errors, console: consoleLines } = logsOf(context);
+  // Where the mouse's and the fingers' actions go, and that frame's place
+  // on the page (see below).
+  let mouse = { context, dx: 0, dy: 0 };
+  const buttons = new Set();
+  let fingers = { context, dx: 0, dy: 0, down: new Set() };
   bidi.events.add((m) => {
-    if (m.method !== 'log.entryAdded' || m.params.source?.context !== context) return;
-    if (m.params.type === 'javascript') errors.push(m.params.text);
-    else consoleLines.push(m.params.text);
+    if (m.method === 'browsingContext.contextDestroyed' && m.params.context !== context) {
+      logs.delete(m.params.context);
+      // The pointer is the page's again, where it is.
+      if (mouse.context === m.params.context) mouse = { context, dx: 0, dy: 0 };
+      if (fingers.context === m.params.context) fingers = { context, dx: 0, dy: 0, down: new Set() };
+    }
+    if (m.method !== 'log.entryAdded' || !m.params.source?.context) return;
+    const into = logsOf(m.params.source.context);
+    if (m.params.type === 'javascript') into.errors.push(m.params.text);
+    else into.console.push(m.params.text);
   });
-  const perform = (actions) => bidi.send('input.performActions', { context, actions });
+  // The expression's value in a context, as BiDi hands it back.
+  const remote = async (expression, where = context) => {
+    const answer = await bidi.send('script.evaluate', {
+      expression,
+      target: { context: where },
+      awaitPromise: true,
+      resultOwnership: 'none',
+    });
+    if (answer.type === 'exception') throw new Error(`${expression}: ${answer.exceptionDetails.text}`);
+    return answer.result;
+  };
+  const evaluate = async (expression, where) => fromRemote(await remote(expression, where));
+
+  // Input sent to the page's context lands in the page's own document: on a
+  // frame of another site, the frame's <iframe> element gets it and the
+  // frame's document never does (measured, clicks, touches and keys alike).
+  // So each action goes to the context a hand's would reach, in that
+  // context's own coordinates: the mouse and fingers to the frame under
+  // them (and on to it while a button or finger is down, as the page's
+  // capture would), keys to the frame with the focus.
+  const inFrame = (expression) => `(() => { const f = ${expression};
+    if (!f || !['iframe', 'frame'].includes(f.localName) || !f.contentWindow) return null;
+    const r = f.getBoundingClientRect(), s = getComputedStyle(f);
+    return [f.contentWindow, r.left + f.clientLeft + parseFloat(s.paddingLeft), r.top + f.clientTop + parseFloat(s.paddingTop)];
+  })()`;
+  const descend = async (choose, x = 0, y = 0) => {
+    let at = { context, dx: 0, dy: 0 };
+    for (;;) {
+      const found = await remote(inFrame(choose(x - at.dx, y - at.dy)), at.context);
+      if (found.type !== 'array') return at;
+      const [window, left, top] = found.value;
+      at = { context: window.value.context, dx: at.dx + left.value, dy: at.dy + top.value };
+    }
+  };
+  const under = (x, y) => descend((fx, fy) => `document.elementFromPoint(${fx}, ${fy})`, x, y);
+  const focused = () => descend(() => 'document.activeElement');
+  const perform = (actions, where = context) => bidi.send('input.performActions', { context: where, actions });
   let cover = null;
   return {
     engine: 'firefox',
@@ -114,6 +168,7 @@ function firefox(bidi, context, capabilities, pid, cleanUp) {
       ratio: true,
       phone: false,
       console: true,
+      frame: true,
     },
     why: {
       escape:
@@ -130,36 +185,57 @@ function firefox(bidi, context, capabilities, pid, cleanUp) {
       await bidi.send('browsingContext.navigate', { context, url, wait: 'complete' });
     },
 
-    async evaluate(expression) {
-      const answer = await bidi.send('script.evaluate', {
-        expression,
-        target: { context },
-        awaitPromise: true,
-        resultOwnership: 'none',
-      });
-      if (answer.type === 'exception')
-        throw new Error(`${expression}: ${answer.exceptionDetails.text}`);
-      return fromRemote(answer.result);
+    evaluate: (expression) => evaluate(expression),
+
+    // The context in the frame's element.
+    async frame(selector) {
+      const end = Date.now() + 10000;
+      for (;;) {
+        const found = await remote(`(() => { const f = document.querySelector(${JSON.stringify(selector)});
+          return f && (['iframe', 'frame'].includes(f.localName) ? f.contentWindow : f.localName); })()`);
+        if (found.type === 'string') throw new Error(`firefox: ${selector} is a <${found.value}>, which holds no frame`);
+        if (found.type === 'window') {
+          const id = found.value.context;
+          return { evaluate: (expression) => evaluate(expression, id), ...logsOf(id) };
+        }
+        if (Date.now() > end) throw new Error(`firefox: no frame in ${selector} after 10 s`);
+        await sleep(50);
+      }
     },
 
-    key: (type, code) => perform(keyActions(type, code)),
-    pointerMove: (x, y) => perform(moveActions([x, y])),
-    pointerButton: (type, button) => perform(buttonActions(type, button)),
+    async key(type, code) {
+      await perform(keyActions(type, code), (await focused()).context);
+    },
+    async pointerMove(x, y) {
+      if (!buttons.size) mouse = await under(x, y);
+      await perform(moveActions([x - mouse.dx, y - mouse.dy]), mouse.context);
+    },
+    async pointerButton(type, button) {
+      if (type === 'down') buttons.add(button);
+      else buttons.delete(button);
+      await perform(buttonActions(type, button), mouse.context);
+    },
 
     // Under pointer lock Firefox takes each move's motion from the middle of
     // the viewport, where it would have put the real pointer back: out from
-    // there and back again is a motion of (dx, dy), then one of none.
+    // there and back again is a motion of (dx, dy), then one of none; of a
+    // lock in a frame, from the middle of the frame.
     async pointerMoveBy(dx, dy, from) {
-      const middle = await this.evaluate('document.pointerLockElement && [innerWidth >> 1, innerHeight >> 1]');
+      const middle = await evaluate('document.pointerLockElement && [innerWidth >> 1, innerHeight >> 1]', mouse.context);
       if (!middle) {
-        await perform(moveActions([from.x + dx, from.y + dy]));
+        await this.pointerMove(from.x + dx, from.y + dy);
         return { x: from.x + dx, y: from.y + dy };
       }
       const [x, y] = middle;
-      await perform(moveActions([x + dx, y + dy], [x, y]));
-      return { x, y };
+      await perform(moveActions([x + dx, y + dy], [x, y]), mouse.context);
+      return { x: x + mouse.dx, y: y + mouse.dy };
     },
-    touch: (type, points) => perform(touchActions(type, points)),
+    async touch(type, points) {
+      if (type === 'start' && !fingers.down.size) fingers = { ...(await under(points[0].x, points[0].y)), down: new Set() };
+      const { context: where, dx, dy, down } = fingers;
+      for (const { id = 0 } of points) type === 'end' ? down.delete(id) : down.add(id);
+      await perform(touchActions(type, points.map((p) => ({ ...p, x: p.x - dx, y: p.y - dy }))), where);
+    },
 
     // The element by its shared id, which script.evaluate hands back for a
     // node.
@@ -174,10 +250,13 @@ function firefox(bidi, context, capabilities, pid, cleanUp) {
       await bidi.send('input.setFiles', { context, element: { sharedId: result.sharedId }, files: paths });
     },
 
-    // Out of full screen first: in full screen the page has the whole X
-    // screen, whatever viewport was set, and setting one then never answers.
+    // Firefox never answers a setViewport while the window is full screen
+    // (a frame's full screen included): the page leaves it first.
     async view({ width, height, ratio }) {
-      await this.evaluate('document.fullscreenElement ? document.exitFullscreen() : null');
+      await evaluate(`!!document.fullscreenElement && new Promise((done) => {
+        addEventListener('fullscreenchange', () => done(true), { once: true });
+        document.exitFullscreen();
+      })`);
       await bidi.send('browsingContext.setViewport', { context, viewport: { width, height }, devicePixelRatio: ratio });
     },
 
@@ -232,6 +311,10 @@ function firefox(bidi, context, capabilities, pid, cleanUp) {
       await cleanUp();
     },
   };
+}
+
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
 // One WebSocket of WebDriver BiDi: commands by id, events to listeners.

@@ -58,8 +58,26 @@ async function fitViewport(session, width, height) {
 
 // The driver starts the MiniBrowser, which starts its web and network
 // processes: the driver's pid is the root of them all.
-function webkit(session, capabilities, rect, narrowest, pid, cleanUp) {
+function webkit(direct, capabilities, rect, narrowest, pid, cleanUp) {
+  // One command at a time: while a frame's command runs, the session is
+  // switched to the frame, and anything else sent meanwhile would go there.
+  let last = Promise.resolve();
+  const serially = (fn) => {
+    const run = last.then(fn, fn);
+    last = run.catch(() => {});
+    return run;
+  };
+  const session = (method, path, body) => serially(() => direct(method, path, body));
   const perform = (actions) => session('POST', '/actions', { actions });
+  const evaluate = async (expression) => {
+    const answer = await direct('POST', '/execute/sync', {
+      script: 'return Promise.resolve((0, eval)(arguments[0])).then((v) => [v === undefined, v]);',
+      args: [expression],
+    }).catch((error) => {
+      throw new Error(`${expression}: ${error.message.replace(/^\S+ \S+: /, '')}`);
+    });
+    return answer[0] ? undefined : answer[1];
+  };
   return {
     engine: 'webkit',
     version: `WebKitGTK ${capabilities.browserVersion}`,
@@ -73,6 +91,7 @@ function webkit(session, capabilities, rect, narrowest, pid, cleanUp) {
       ratio: false,
       phone: false,
       console: false,
+      frame: false,
     },
     why: {
       ratio: "WebKitWebDriver has no device pixel ratio to set: MiniBrowser's page has the display's, 1",
@@ -86,6 +105,9 @@ function webkit(session, capabilities, rect, narrowest, pid, cleanUp) {
         "WebKitGTK's automation releases every button as the left one: the middle or right button's mouseup " +
         'comes with button 0, and the button stays down in MouseEvent.buttons',
       touch: "WebKitGTK's WebDriver takes touch actions but makes a mouse of them (pointerType 'mouse', no touch events)",
+      frame:
+        "WebKitGTK's WebDriver reaches a frame's document only by switching to the frame (POST /frame), which " +
+        "gives the frame the focus as no click would (the page's activeElement becomes the <iframe>)",
     },
     errors: [],
     console: [],
@@ -96,14 +118,31 @@ function webkit(session, capabilities, rect, narrowest, pid, cleanUp) {
     // as the other engines take it: its last statement's value) goes
     // through a global eval. WebDriver awaits a promise it returns, and
     // hands undefined back as null (inside objects too).
-    async evaluate(expression) {
-      const answer = await session('POST', '/execute/sync', {
-        script: 'return Promise.resolve((0, eval)(arguments[0])).then((v) => [v === undefined, v]);',
-        args: [expression],
-      }).catch((error) => {
-        throw new Error(`${expression}: ${error.message.replace(/^\S+ \S+: /, '')}`);
-      });
-      return answer[0] ? undefined : answer[1];
+    evaluate: (expression) => serially(() => evaluate(expression)),
+
+    // Each command in the frame switches to it and back, so that the page's
+    // own commands, its input and its screenshots among them, go to the
+    // page. The page's actions reach the frame as they are: the mouse the
+    // frame under it, keys the frame with the focus.
+    async frame(selector) {
+      const inFrame = (fn) =>
+        serially(async () => {
+          try {
+            const element = await direct('POST', '/element', { using: 'css selector', value: selector });
+            await direct('POST', '/frame', { id: element });
+            return await fn();
+          } finally {
+            await direct('POST', '/frame', { id: null });
+          }
+        });
+      const end = Date.now() + 10000;
+      for (;;) {
+        const found = await inFrame(() => true).catch((error) => error);
+        if (found === true) break;
+        if (Date.now() > end) throw new Error(`webkit: no frame in ${selector} after 10 s: ${found.message}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      return { evaluate: (expression) => inFrame(() => evaluate(expression)), errors: [], console: [] };
     },
 
     key: (type, code) => perform(keyActions(type, code)),
