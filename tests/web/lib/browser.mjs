@@ -1,6 +1,7 @@
 // Debian's Chromium, headless, driven over the DevTools protocol through a
-// pipe (--remote-debugging-pipe: NUL-terminated JSON on fds 3 and 4), so the
-// tests need no WebSocket client and no package from a registry.
+// pipe (--remote-debugging-pipe: NUL-terminated JSON on fds 3 and 4), so
+// nothing comes from a registry: the tests' Chromium back end
+// (engine-chromium.mjs) and the measurements (bench/web/) stand on it.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -283,65 +284,10 @@ export class Page {
     });
   }
 
-  async mouse(type, x, y, button = 'none', buttons = 0) {
-    await this.send('Input.dispatchMouseEvent', {
-      type,
-      x,
-      y,
-      button,
-      buttons,
-      clickCount: type === 'mouseMoved' ? 0 : 1,
-    });
-  }
-
-  // The fingers now on the screen, each [x, y] (CSS pixels) or null for
-  // none, named by their place in the list: Chromium presses, moves and
-  // lifts each as it differs from the last call.
-  async fingers(points) {
-    const touchPoints = points.flatMap((p, id) => (p ? [{ x: p[0], y: p[1], id }] : []));
-    const before = this.down || new Set();
-    const type = !touchPoints.length
-      ? 'touchEnd'
-      : touchPoints.some((p) => !before.has(p.id))
-        ? 'touchStart'
-        : 'touchMove';
-    this.down = new Set(touchPoints.map((p) => p.id));
-    await this.send('Input.dispatchTouchEvent', { type, touchPoints });
-  }
-
-  // A short touch that hardly moves.
-  async tap(x, y) {
-    await this.fingers([[x, y]]);
-    await sleep(60);
-    await this.fingers([]);
-  }
-
-  // Held for a few frames, as a hand would: a press and release between two
-  // of the program's polls are no click to it.
-  async click(x, y, holdMs = 100) {
-    await this.mouse('mouseMoved', x, y);
-    await this.mouse('mousePressed', x, y, 'left', 1);
-    await sleep(holdMs);
-    await this.mouse('mouseReleased', x, y, 'left', 0);
-  }
-
   // A PNG of the viewport, as bytes.
   async screenshot() {
     const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
     return Buffer.from(data, 'base64');
-  }
-
-  // A phone, as Chromium emulates one: its screen, touch only.
-  async phone({ width, height, ratio = 3 }) {
-    await this.send('Emulation.setDeviceMetricsOverride', {
-      width,
-      height,
-      deviceScaleFactor: ratio,
-      mobile: true,
-      screenOrientation: width > height ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
-    });
-    await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
-    this.touchOnly = true;
   }
 
   async close() {

@@ -3,7 +3,6 @@
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, beforeEach, describe } from 'node:test';
-import { Browser } from './browser.mjs';
 import { launch, requestedEngines } from './driver.mjs';
 import { PAGE_HELPERS } from './picture.mjs';
 import { artDir, REPO } from './native.mjs';
@@ -15,17 +14,15 @@ export const SCREENSHOTS = process.env.PLIMKO_WEB_SCREENSHOTS || join(REPO, 'bui
 if (!existsSync(join(SITE, 'index.html')))
   throw new Error(`no site in ${SITE}: run scripts/build-web first`);
 
-// A test file's fixture, taken down after its tests: with `art`, a folder of
-// the demo's images for the native runs, there at once; the site served and
-// a browser, there from before the first test.
-export function useSite({ art = false, browser = true } = {}) {
+// The site served for a test file, from before its first test, and with
+// `art` a folder of the demo's images for the native runs, there at once;
+// taken down after its tests. inEachEngine() brings the browsers.
+export function useSite({ art = false } = {}) {
   const site = { art: art ? artDir() : undefined };
   before(async () => {
     site.server = await serve(SITE);
-    if (browser) site.browser = await Browser.launch();
   });
   after(async () => {
-    await site.browser?.close();
     await site.server?.close();
     site.art?.remove();
   });
@@ -49,7 +46,7 @@ export function useSite({ art = false, browser = true } = {}) {
 // came after its start.
 // An engine that stops answering fails its own tests, not the run.
 export function inEachEngine(title, body, { art = false, pages = 1, timeout = 180000 } = {}) {
-  const site = useSite({ art, browser: false });
+  const site = useSite({ art });
   describe(title, { concurrency: true }, () => {
     for (const engine of requestedEngines())
       describe(engine, { concurrency: pages, timeout }, () => {
