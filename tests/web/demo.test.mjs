@@ -10,7 +10,7 @@ import { sleep } from './lib/driver.mjs';
 import { positions, runNative, SCAN } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { differences, extractPicture } from './lib/picture.mjs';
-import { inEachEngine, keepScreenshot, openRunning, pageState, settled, withScript } from './lib/site.mjs';
+import { inEachEngine, keepScreenshot, openRunning, pageState, pictureAt, settled, withScript } from './lib/site.mjs';
 
 // Native runs by their script, once for all the engines.
 const nativeRuns = new Map();
@@ -239,10 +239,7 @@ inEachEngine(
       assert.equal((await pageState(page)).state, 'running', 'the first click ended the demo');
       // Where the picture is on the page: WebKit lays it out lower, and
       // Firefox's full screen is larger.
-      const box = await page.eval(
-        `JSON.parse(JSON.stringify(document.getElementById('picture').getBoundingClientRect()))`,
-      );
-      const [x, y] = [box.left + ((PX + 0.5) * box.width) / 320, box.top + ((PY + 0.5) * box.height) / 240];
+      const [x, y] = await pictureAt(page, PX, PY);
       await page.move(x, y);
       const placed = native(e.site, 3, [`move:1:${PX},${PY}`]);
       assert.equal(await settled(page), placed.hashes[2], `the dot is not at (${PX},${PY})`);

@@ -19,7 +19,7 @@ import { join } from 'node:path';
 import { sleep } from './lib/driver.mjs';
 import { HEIGHT, WIDTH } from './lib/picture.mjs';
 import { positions, REPO, runNative, SCAN } from './lib/native.mjs';
-import { consoleLines, inEachEngine, keepScreenshot, openRunning, pageState, running, settled } from './lib/site.mjs';
+import { consoleLines, inEachEngine, keepScreenshot, openRunning, pageState, pictureAt, running, settled } from './lib/site.mjs';
 import { firstTap } from './lib/touch.mjs';
 
 // A phone's screen in each orientation, and the scale the picture must take
@@ -37,14 +37,6 @@ async function centre(page, selector) {
     return [r.left + r.width / 2, r.top + r.height / 2];
   })()`);
   return at;
-}
-
-// Where picture pixel (x, y) is on the page, in CSS pixels.
-async function pictureAt(page, x, y) {
-  return page.eval(`(() => {
-    const r = document.getElementById('picture').getBoundingClientRect();
-    return [r.left + ((${x} + 0.5) * r.width) / 320, r.top + ((${y} + 0.5) * r.height) / 240];
-  })()`);
 }
 
 const LAYOUT = `(() => {

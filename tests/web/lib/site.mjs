@@ -132,6 +132,14 @@ export async function keepScreenshot(page, name) {
   return bytes;
 }
 
+// Where the middle of picture pixel (x, y) is on the page, in CSS pixels:
+// engines lay the picture out in places of their own.
+export const pictureAt = (page, x, y) =>
+  page.eval(`(() => {
+    const r = document.getElementById('picture').getBoundingClientRect();
+    return [r.left + ((${x} + 0.5) * r.width) / 320, r.top + ((${y} + 0.5) * r.height) / 240];
+  })()`);
+
 export const pageState = (page) => page.eval('({ ...plimkoPage })');
 
 // What the page put in the console, its own and the browser's, and what it
