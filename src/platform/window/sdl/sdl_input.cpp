@@ -11,7 +11,7 @@ namespace plimko::window {
 namespace sdl {
 
 void add_mouse_event(const SDL_Event& e) {
-  add_mouse_event(e, g_state.at.scale, &g_state.motion_left_over, &g_state.mouse);
+  add_mouse_event(e, g_state.density, g_state.at.scale, &g_state.motion_left_over, &g_state.mouse);
   // With no window manager nothing else gives the focus back, and a full
   // screen window would ignore whoever clicks on it. The click itself stays
   // someone else's: the core drops input while inactive.

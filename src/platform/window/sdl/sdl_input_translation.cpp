@@ -17,10 +17,11 @@ int button_number(Uint8 sdl_button) {
   }
 }
 
-void add_mouse_event(const SDL_Event& event, int scale, MotionLeftOver* left_over,
+void add_mouse_event(const SDL_Event& event, int density, int scale, MotionLeftOver* left_over,
                      MouseReport* report) {
   if (event.type == SDL_MOUSEMOTION) {
-    const PictureMotion m = picture_motion(event.motion.xrel, event.motion.yrel, scale, left_over);
+    const PictureMotion m =
+        picture_motion(event.motion.xrel * density, event.motion.yrel * density, scale, left_over);
     report->add_motion(m.dx, m.dy);
   } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
     report->add_button(button_number(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);

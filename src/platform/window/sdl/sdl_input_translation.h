@@ -17,10 +17,11 @@ namespace plimko::window::sdl {
 int button_number(Uint8 sdl_button);
 
 // Adds one SDL mouse event (motion, button down or up; others are ignored)
-// to `report`. Motion arrives in window pixels and is added in picture
-// pixels at `scale` window pixels per picture pixel, what is left of a
-// picture pixel kept per axis in `left_over`.
-void add_mouse_event(const SDL_Event& event, int scale, MotionLeftOver* left_over,
+// to `report`. Motion arrives in the window's units, `density` window pixels
+// each (2 on a Wayland output at 200 %), and is added in picture pixels at
+// `scale` window pixels per picture pixel, what is left of a picture pixel
+// kept per axis in `left_over`.
+void add_mouse_event(const SDL_Event& event, int density, int scale, MotionLeftOver* left_over,
                      MouseReport* report);
 
 // Sets down[code] for every key held in SDL's keyboard state (`count`

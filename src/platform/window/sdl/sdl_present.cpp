@@ -4,6 +4,8 @@
 // (sdl_renderer_present.cpp).
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "window/sdl/sdl_present_path.h"
 #include "window/sdl/sdl_state.h"
 #include "window/window.h"
@@ -25,6 +27,12 @@ bool take_present_path(PresentOverride forced) {
   // X screen), take_surface falls back on the renderer.
   release_renderer();
   return take_surface();
+}
+
+int window_density(int pixel_width) {
+  int units = 0;
+  SDL_GetWindowSize(g_state.window, &units, nullptr);
+  return units > 0 ? std::max(1, (pixel_width + units / 2) / units) : 1;
 }
 
 bool ready_first_show() {

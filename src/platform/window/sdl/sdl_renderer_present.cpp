@@ -86,6 +86,7 @@ bool take_renderer() {
   g_state.output_width = w;
   g_state.output_height = h;
   g_state.at = place_picture(g_state.width, g_state.height, w, h);
+  g_state.density = window_density(w);
   SDL_SetRenderDrawColor(g_state.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_state.renderer);
   g_state.pixels_lost = false;

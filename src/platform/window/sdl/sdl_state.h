@@ -84,6 +84,9 @@ struct State {
   // Presenting (sdl_present.cpp). How the picture sits on the window's
   // pixels or the renderer's output, whatever the path.
   Placement at;
+  // Window pixels per unit of the window's size and of its input: more than
+  // 1 where the output is scaled (Wayland at 200 %: 2).
+  int density = 1;
   // The window's pixels are lost (a new size, a failed send): taken again
   // before the next frame.
   bool pixels_lost = true;
@@ -149,6 +152,9 @@ bool take_present_path(PresentOverride forced);
 // renderer, the black texture is drawn once as every frame will be (the
 // window's own pixels need nothing). False when SDL cannot.
 bool ready_first_show();
+// Window pixels per unit of the window's size, for pixels `pixel_width`
+// wide: at least 1.
+int window_density(int pixel_width);
 
 // sdl_surface_present.cpp
 // Takes the window's current pixels (or the renderer's, where SDL has none

@@ -64,6 +64,7 @@ bool take_surface() {
   g_state.surface_pitch = s->pitch;
   g_state.same_format = s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0;
   g_state.at = place_picture(g_state.width, g_state.height, s->w, s->h);
+  g_state.density = window_density(s->w);
   // Nothing is painted yet: the first show paints the bands and the picture
   // once, each pixel a single time, and sends the whole window with them.
   g_state.pixels_lost = false;

@@ -12,6 +12,7 @@
 
 #include "window/sdl/sdl_present_path.h"
 #include "window/sdl/sdl_state.h"
+#include "window/sdl/sdl_video_driver.h"
 #include "window/shared/retraces.h"
 #include "window/window.h"
 
@@ -101,12 +102,11 @@ bool start(std::string* error) {
   // not load OpenGL to find out whether it could do that faster (users may
   // still set SDL_FRAMEBUFFER_ACCELERATION=1).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-#ifndef _WIN32  // no such directory there, and only the one driver
-  // Without a runtime directory no Wayland compositor can be reached, and
-  // probing for one prints a line of its own; try X only.
-  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-  if (!std::getenv("SDL_VIDEODRIVER") && (!runtime_dir || !*runtime_dir))
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+#ifndef _WIN32  // only the one driver there
+  if (const char* drivers = sdl::preferred_video_drivers(std::getenv("SDL_VIDEODRIVER"),
+                                                         std::getenv("XDG_RUNTIME_DIR"),
+                                                         std::getenv("WAYLAND_DISPLAY")))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
 #endif
   // Decorations drawn by libdecor are of no use to a borderless full-screen
   // picture, and without its plugins installed it prints lines of its own.
@@ -126,8 +126,11 @@ bool start(std::string* error) {
   // might never take effect.
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode.w = 320, mode.h = 240;
+  // At the output's own pixels where it is scaled (Wayland at 200 %):
+  // otherwise the compositor stretches the picture, blurred.
   g_state.window =
-      SDL_CreateWindow("", 0, 0, mode.w, mode.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+      SDL_CreateWindow("", 0, 0, mode.w, mode.h,
+                       SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!g_state.window) {
     *error = std::string("cannot create a window (") + SDL_GetError() + ")";
     close();

@@ -54,6 +54,7 @@ TEST(SdlInput, MotionIsScaledWithTheRemainderKeptPerAxis) {
     const char* name;
     int scale;
     std::vector<Step> steps;
+    int density = 1;
   };
   const std::vector<Case> cases = {
       {"scale 1 passes motion through, each axis its own", 1, {{5, 0, 5, 0}, {0, -7, 5, -7}}},
@@ -65,6 +66,8 @@ TEST(SdlInput, MotionIsScaledWithTheRemainderKeptPerAxis) {
        {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 2, 0, 1}, {1, 0, 1, 1}, {0, 2, 1, 2}}},
       {"steep: x small, y large", 4, {{1, 9, 0, 2}, {1, 9, 0, 4}, {1, 9, 0, 6}, {1, 9, 1, 9}}},
       {"backwards", 2, {{-3, 0, -1, 0}, {-1, -4, -2, -2}, {5, 1, 0, -2}, {0, 1, 0, -1}}},
+      {"at 200 %, each unit two window pixels", 6, {{1, 0, 0, 0}, {2, 3, 1, 1}, {-3, -3, 0, 0}}, 2},
+      {"at 300 %, a unit a picture pixel", 3, {{1, -2, 1, -2}, {4, 0, 5, -2}}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,7 +75,7 @@ TEST(SdlInput, MotionIsScaledWithTheRemainderKeptPerAxis) {
     MouseReport report;
     for (size_t i = 0; i < c.steps.size(); ++i) {
       const Step& s = c.steps[i];
-      add_mouse_event(motion(s.xrel, s.yrel), c.scale, &left_over, &report);
+      add_mouse_event(motion(s.xrel, s.yrel), c.density, c.scale, &left_over, &report);
       EXPECT_EQ(report.dx, s.dx) << "after event " << i;
       EXPECT_EQ(report.dy, s.dy) << "after event " << i;
     }
@@ -95,7 +98,7 @@ TEST(SdlInput, ButtonEventsRecordEachButtonsLastChange) {
       {button(SDL_BUTTON_MIDDLE, false), {0, 1, 0}},  {button(SDL_BUTTON_RIGHT, false), {0, 0, 0}},
   };
   for (const auto& s : steps) {
-    add_mouse_event(s.event, 2, &left_over, &report);
+    add_mouse_event(s.event, 1, 2, &left_over, &report);
     EXPECT_EQ(report.last_change, s.want)
         << "button " << int{s.event.button.button}
         << (s.event.type == SDL_MOUSEBUTTONDOWN ? " down" : " up");
@@ -112,7 +115,7 @@ TEST(SdlInput, OtherEventsChangeNothing) {
       e.type = type;
       MotionLeftOver left_over;
       MouseReport report;
-      add_mouse_event(e, 1, &left_over, &report);
+      add_mouse_event(e, 1, 1, &left_over, &report);
       EXPECT_EQ(report.dx, 0) << "type " << type;
       EXPECT_EQ(report.dy, 0) << "type " << type;
       EXPECT_EQ(report.last_change, (std::array<int, 3>{-1, -1, -1})) << "type " << type;
