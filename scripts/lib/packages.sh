@@ -37,8 +37,10 @@ XVFB_PACKAGES=(xvfb xdotool)
 # The end-to-end tests on X: the above, and xmessage (x11-utils) for a window
 # that takes the focus.
 E2E_X_PACKAGES=("${XVFB_PACKAGES[@]}" x11-utils)
-# A nested Wayland compositor.
-WAYLAND_PACKAGES=(weston)
+# Nested Wayland compositors: weston (with Xwayland, for a desktop
+# session's environment) and GNOME's mutter, which runs on a session bus of
+# its own (dbus-run-session).
+WAYLAND_PACKAGES=(weston xwayland mutter dbus-daemon)
 # Every end-to-end test: on X, an xrandr size change (x11-xserver-utils) and
 # on Wayland.
 E2E_PACKAGES=("${E2E_X_PACKAGES[@]}" x11-xserver-utils "${WAYLAND_PACKAGES[@]}")

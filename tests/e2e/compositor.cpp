@@ -1,0 +1,102 @@
+#include "compositor.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+namespace e2e {
+
+const char* compositor_name(Compositor compositor) {
+  switch (compositor) {
+    case Compositor::kWeston:
+      return "weston";
+    case Compositor::kMutter:
+      return "mutter";
+  }
+  return "?";
+}
+
+NestedCompositor::NestedCompositor(const Output& output, const XServer& server,
+                                   const std::filesystem::path& dir)
+    : runtime_(dir / "runtime"), log_(dir / "compositor.log"), socket_("plimko-e2e") {
+  std::filesystem::create_directory(runtime_);
+  ::chmod(runtime_.c_str(), 0700);
+  Launch launch;
+  launch.cwd = dir;
+  launch.env = {{"DISPLAY", server.display()},
+                {"XDG_RUNTIME_DIR", runtime_.string()},
+                {"WAYLAND_DISPLAY", std::nullopt}};
+  launch.out = log_;
+  launch.err = log_;
+  const std::string scale = std::to_string(output.scale);
+  switch (output.compositor) {
+    case Compositor::kWeston:
+      // --width and --height are the output's logical size.
+      launch.argv = {"weston",
+                     "--backend=x11-backend.so",
+                     "--use-pixman",
+                     "--width=" + std::to_string(server.width() / output.scale),
+                     "--height=" + std::to_string(server.height() / output.scale),
+                     "--scale=" + scale,
+                     "--socket=" + socket_,
+                     "--idle-time=0",
+                     "--no-config"};
+      if (output.xwayland) launch.argv.push_back("--xwayland");
+      break;
+    case Compositor::kMutter:
+      // Its own session bus; the dummy monitor is given in physical pixels.
+      launch.argv = {"dbus-run-session",
+                     "--",
+                     "mutter",
+                     "--nested",
+                     "--wayland",
+                     "--no-x11",
+                     "--wayland-display=" + socket_};
+      launch.env.push_back({"MUTTER_DEBUG_DUMMY_MODE_SPECS", std::to_string(server.width()) + "x" +
+                                                                 std::to_string(server.height())});
+      launch.env.push_back({"MUTTER_DEBUG_DUMMY_MONITOR_SCALES", scale});
+      break;
+  }
+  process_ = std::make_unique<Child>(launch);
+  started_ = wait_until(
+      [&] {
+        if (!std::filesystem::exists(runtime_ / socket_)) return !process_->running();
+        if (!output.xwayland) return true;
+        // Xwayland starts at the first X client; its display is known at once.
+        static const std::regex listening("xserver listening on display (:[0-9]+)");
+        std::smatch m;
+        const std::string text = read_log();
+        if (!std::regex_search(text, m, listening)) return false;
+        xwayland_display_ = m[1];
+        return true;
+      },
+      Millis(20000));
+  started_ = started_ && process_->running();
+  if (!started_)
+    ADD_FAILURE() << compositor_name(output.compositor) << " did not start:\n" << read_log();
+}
+
+NestedCompositor::~NestedCompositor() {
+  if (process_) process_->stop();
+}
+
+std::string NestedCompositor::read_log() const {
+  return read_text(log_);
+}
+
+NestedCompositor::Env NestedCompositor::native_client() const {
+  return {{"DISPLAY", std::nullopt},
+          {"SDL_VIDEODRIVER", "wayland"},
+          {"WAYLAND_DISPLAY", socket_},
+          {"XDG_RUNTIME_DIR", runtime_.string()}};
+}
+
+NestedCompositor::Env NestedCompositor::session_client() const {
+  return {{"DISPLAY", xwayland_display_},
+          {"SDL_VIDEODRIVER", std::nullopt},
+          {"WAYLAND_DISPLAY", socket_},
+          {"XDG_RUNTIME_DIR", runtime_.string()}};
+}
+
+}  // namespace e2e

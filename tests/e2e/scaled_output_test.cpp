@@ -1,0 +1,106 @@
+// The demo on Wayland outputs scaled to 100, 200 and 300 %, each nested in a
+// virtual X server of the output's physical size: every picture pixel must
+// be a uniform block of physical pixels, the largest whole number of them
+// that fits, natively and with a desktop session's environment.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "compositor.h"
+#include "program_on_x.h"
+
+namespace e2e {
+namespace {
+
+// The output's logical size: 2.5 pictures wide, so that fitting the picture
+// to logical pixels (2, then scaled up) and to physical ones (5 at 200 %, 7
+// at 300 %) differ.
+constexpr int kLogicalWidth = 800;
+constexpr int kLogicalHeight = 600;
+
+std::string output_name(const ::testing::TestParamInfo<Output>& info) {
+  return std::string(compositor_name(info.param.compositor)) + "At" +
+         std::to_string(info.param.scale * 100) + (info.param.xwayland ? "WithXwayland" : "");
+}
+
+class OnScaledOutput : public ProgramOnX, public ::testing::WithParamInterface<Output> {
+ protected:
+  void start_demo(bool session_environment) {
+    write_bmp(dir() / "plimko1.png", sheet_);
+    write_bmp(dir() / "plimko pic.png", background_);
+    const int scale = GetParam().scale;
+    server_ = std::make_unique<XServer>(kLogicalWidth * scale, kLogicalHeight * scale,
+                                        dir() / "xvfb.log");
+    compositor_ = std::make_unique<NestedCompositor>(GetParam(), *server_, dir());
+    if (!compositor_->started()) return;
+    Launch launch;
+    launch.argv = program_command();
+    launch.cwd = dir();
+    launch.env = session_environment ? compositor_->session_client() : compositor_->native_client();
+    // Mesa's allocations, as in every Wayland run (program_on_x.h).
+    launch.env.push_back({"ASAN_OPTIONS", asan_options_without_leak_checks()});
+    launch.out = dir() / "stdout.txt";
+    launch.err = dir() / "stderr.txt";
+    program_ = std::make_unique<Child>(launch);
+  }
+
+  // The picture is exact on the screen (settled() checks every block and
+  // the black around it) and shows the scene; then a click ends it.
+  void expect_exact_picture_and_clean_end() {
+    const Image picture = settled_numbers();
+    ASSERT_EQ(picture.width, kPictureWidth)
+        << "at a scale of " << placement_on(server_->width(), server_->height()).scale;
+    // The numbers, and the dot wherever the compositor's first motion put it.
+    EXPECT_EQ(differences(picture, scene_picture(&background_, &sheet_),
+                          [&](int x, int y) {
+                            return (y >= kNumberY && y < kNumberY + kCellHeight) ||
+                                   picture.at(x, y) == kCyan;
+                          }),
+              "");
+    click_and_expect_status_zero();
+    EXPECT_EQ(program_stderr(), "");
+  }
+
+  void TearDown() override {
+    if (HasFailure() && compositor_)
+      std::cerr << "the compositor's log:\n" << compositor_->read_log() << "\n";
+    program_.reset();
+    compositor_.reset();
+    ProgramOnX::TearDown();
+  }
+
+  Image background_ = test_background();
+  Image sheet_ = test_sheet();
+  std::unique_ptr<NestedCompositor> compositor_;
+};
+
+TEST_P(OnScaledOutput, ThePictureIsExactInPhysicalPixels) {
+  start_demo(false);
+  ASSERT_FALSE(HasFailure());
+  expect_exact_picture_and_clean_end();
+}
+
+INSTANTIATE_TEST_SUITE_P(Natively, OnScaledOutput,
+                         ::testing::Values(Output{Compositor::kWeston, 1},
+                                           Output{Compositor::kWeston, 2},
+                                           Output{Compositor::kWeston, 3},
+                                           Output{Compositor::kMutter, 2},
+                                           Output{Compositor::kMutter, 3}),
+                         output_name);
+
+// WAYLAND_DISPLAY and an Xwayland DISPLAY, no SDL_VIDEODRIVER: the program
+// takes native Wayland, where X's pixels would be stretched.
+class InADesktopSession : public OnScaledOutput {};
+
+TEST_P(InADesktopSession, ThePictureIsExactInPhysicalPixels) {
+  start_demo(true);
+  ASSERT_FALSE(HasFailure());
+  expect_exact_picture_and_clean_end();
+}
+
+INSTANTIATE_TEST_SUITE_P(Weston, InADesktopSession,
+                         ::testing::Values(Output{Compositor::kWeston, 2, true}), output_name);
+
+}  // namespace
+}  // namespace e2e
