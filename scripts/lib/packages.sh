@@ -39,8 +39,10 @@ XVFB_PACKAGES=(xvfb xdotool)
 E2E_X_PACKAGES=("${XVFB_PACKAGES[@]}" x11-utils)
 # Nested Wayland compositors: weston (with Xwayland, for a desktop
 # session's environment) and GNOME's mutter, which runs on a session bus of
-# its own (dbus-run-session).
-WAYLAND_PACKAGES=(weston xwayland mutter dbus-daemon)
+# its own (dbus-run-session); libdecor's plugin draws an ordinary window's
+# title bar where the compositor draws none (weston, GNOME), as on a
+# desktop, and without it libdecor prints a line.
+WAYLAND_PACKAGES=(weston xwayland mutter dbus-daemon libdecor-0-plugin-1-cairo)
 # Every end-to-end test: on X, an xrandr size change (x11-xserver-utils) and
 # on Wayland.
 E2E_PACKAGES=("${E2E_X_PACKAGES[@]}" x11-xserver-utils "${WAYLAND_PACKAGES[@]}")

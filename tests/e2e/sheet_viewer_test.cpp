@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "compositor.h"
 #include "harness.h"
+#include "program_on_x.h"
 
 namespace e2e {
 namespace {
@@ -417,6 +419,45 @@ TEST_F(SheetViewer, HugeSheetShowsItsTopLeftInAWindowThatFits) {
   EXPECT_GE(view_->left, window->x);
   EXPECT_GE(view_->top, window->y);
 }
+
+// On a Wayland output scaled to 200 or 300 %, the window takes the same
+// logical size as at 100 % and draws at the output's physical pixels: each
+// picture pixel a uniform block of twice the scale, the sheet and the
+// preview beside it wholly on the output.
+class SheetViewerOnScaledOutput : public SheetViewer,
+                                  public ::testing::WithParamInterface<Output> {};
+
+TEST_P(SheetViewerOnScaledOutput, IsExactInAWindowOfTheSameLogicalSize) {
+  const int scale = GetParam().scale;
+  server_ =
+      std::make_unique<XServer>(kScreenWidth * scale, kScreenHeight * scale, dir() / "xvfb.log");
+  NestedCompositor compositor(GetParam(), *server_, dir());
+  ASSERT_TRUE(compositor.started());
+  write_bmp(dir() / "sheet.bmp", test_sheet());
+  Launch launch;
+  launch.argv = {PLIMKO_SHEET_VIEWER_BINARY, "sheet.bmp"};
+  launch.cwd = dir();
+  launch.env = compositor.native_client();
+  launch.env.push_back({"ASAN_OPTIONS", asan_options_without_leak_checks()});
+  launch.out = dir() / "stdout.txt";
+  launch.err = dir() / "stderr.txt";
+  viewer_ = std::make_unique<Child>(launch);
+  wait_for_sheet();
+  ASSERT_FALSE(HasFailure()) << compositor.read_log();
+  EXPECT_EQ(view_->scale, 2 * scale);
+  EXPECT_EQ(sheet_problems(sheet_seen(last_screen_, *view_), 0), "");
+  EXPECT_GE(preview_frame(last_screen_, *view_, 0), 0) << "no preview beside the sheet";
+  EXPECT_EQ(stderr_text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, SheetViewerOnScaledOutput,
+                         ::testing::Values(Output{Compositor::kWeston, 2},
+                                           Output{Compositor::kWeston, 3},
+                                           Output{Compositor::kMutter, 2}),
+                         [](const ::testing::TestParamInfo<Output>& info) {
+                           return std::string(compositor_name(info.param.compositor)) + "At" +
+                                  std::to_string(info.param.scale * 100);
+                         });
 
 struct BadFileCase {
   const char* name;

@@ -60,6 +60,38 @@ void set_icon() {
   SDL_FreeSurface(icon);
 }
 
+// The window, hidden. Created over the whole screen: with no window
+// manager, a later move might never take effect. At the output's own pixels
+// where it is scaled (Wayland at 200 %): otherwise the compositor stretches
+// the picture, blurred.
+bool create_window(std::string* error) {
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode.w = 320, mode.h = 240;
+  g_state.window =
+      SDL_CreateWindow("", 0, 0, mode.w, mode.h,
+                       SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!g_state.window) {
+    *error = std::string("cannot create a window (") + SDL_GetError() + ")";
+    return false;
+  }
+  set_icon();
+  return true;
+}
+
+// The window and what was made for it, made again; the way to the screen is
+// chosen again as it opens.
+bool remake_window(std::string* error) {
+  release_wayland();
+  release_renderer();
+  SDL_DestroyWindow(g_state.window);
+  g_state.window = nullptr;
+  g_state.surface = nullptr;
+  g_state.path_chosen = false;
+  g_state.pixels_lost = g_state.picture_lost = g_state.whole_window_unsent = true;
+  g_state.bands_unpainted = true;
+  return create_window(error);
+}
+
 }  // namespace
 
 // The desktop changing size under a full-screen window (xrandr, a monitor
@@ -108,9 +140,6 @@ bool start(std::string* error) {
                                                          std::getenv("WAYLAND_DISPLAY")))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
 #endif
-  // Decorations drawn by libdecor are of no use to a borderless full-screen
-  // picture, and without its plugins installed it prints lines of its own.
-  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("no display (") + SDL_GetError() + ")";
     return false;
@@ -122,21 +151,10 @@ bool start(std::string* error) {
     close();
     return false;
   }
-  // Created over the whole screen: with no window manager, a later move
-  // might never take effect.
-  SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode.w = 320, mode.h = 240;
-  // At the output's own pixels where it is scaled (Wayland at 200 %):
-  // otherwise the compositor stretches the picture, blurred.
-  g_state.window =
-      SDL_CreateWindow("", 0, 0, mode.w, mode.h,
-                       SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!g_state.window) {
-    *error = std::string("cannot create a window (") + SDL_GetError() + ")";
+  if (!sdl::create_window(error)) {
     close();
     return false;
   }
-  sdl::set_icon();
   return true;
 }
 
@@ -153,6 +171,10 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
   g_state.width = request.width;
   g_state.height = request.height;
   g_state.full_screen = request.full_screen;
+  // A window shown on Wayland before any picture went up keeps the size it
+  // was shown at: the compositor's answer to its first picture says so, and
+  // SDL takes it. Opened again, it is made anew, a new surface.
+  if (g_state.wayland.display && !sdl::remake_window(error)) return std::nullopt;
   sdl::link_x11();
   SDL_SetWindowTitle(g_state.window, request.title);
   SDL_DisplayMode mode{};
