@@ -3,9 +3,11 @@
 // be a uniform block of physical pixels, the largest whole number of them
 // that fits, natively and with a desktop session's environment.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "compositor.h"
 #include "program_on_x.h"
@@ -101,6 +103,39 @@ TEST_P(InADesktopSession, ThePictureIsExactInPhysicalPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Weston, InADesktopSession,
                          ::testing::Values(Output{Compositor::kWeston, 2, true}), output_name);
+
+// What the X path does, on GNOME's native Wayland path at 200 %.
+class OnGnome : public OnScaledOutput {
+ protected:
+  void SetUp() override {
+    start_demo(false);
+    ASSERT_FALSE(HasFailure());
+    start_ = settled_numbers();
+    ASSERT_EQ(start_.width, kPictureWidth);
+  }
+  Image start_;
+};
+
+// Alt+F4 is GNOME's close request: ignored, as the window manager's is on X.
+TEST_P(OnGnome, CloseRequestsAreIgnored) {
+  xdotool({"key", "alt+F4"});
+  std::this_thread::sleep_for(Millis(500));
+  ASSERT_TRUE(program_->running()) << program_->wait_for_end(Millis(0))->describe();
+  EXPECT_EQ(settled_numbers().width, kPictureWidth);
+  click_and_expect_status_zero();
+}
+
+// SIGTERM ends it at once, as on X.
+TEST_P(OnGnome, SignalsEndItAtOnce) {
+  ::kill(program_->pid(), SIGTERM);
+  const auto ending = program_->wait_for_end(Millis(3000));
+  ASSERT_TRUE(ending) << "still running after SIGTERM";
+  EXPECT_FALSE(ending->exited) << ending->describe();
+  EXPECT_EQ(ending->code, SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mutter, OnGnome, ::testing::Values(Output{Compositor::kMutter, 2}),
+                         output_name);
 
 }  // namespace
 }  // namespace e2e
