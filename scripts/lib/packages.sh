@@ -37,12 +37,12 @@ XVFB_PACKAGES=(xvfb xdotool)
 # The end-to-end tests on X: the above, and xmessage (x11-utils) for a window
 # that takes the focus.
 E2E_X_PACKAGES=("${XVFB_PACKAGES[@]}" x11-utils)
-# Nested Wayland compositors: weston (with Xwayland, for a desktop
-# session's environment) and GNOME's mutter, which runs on a session bus of
-# its own (dbus-run-session); libdecor's plugin draws an ordinary window's
-# title bar where the compositor draws none (weston, GNOME), as on a
-# desktop, and without it libdecor prints a line.
-WAYLAND_PACKAGES=(weston xwayland mutter dbus-daemon libdecor-0-plugin-1-cairo)
+# Wayland compositors: weston (with Xwayland, for a desktop session's
+# environment) and GNOME's mutter nested in Xvfb, mutter on a session bus of
+# its own (dbus-run-session); sway headless, read back with grim. libdecor's
+# plugin draws an ordinary window's title bar where the compositor draws
+# none (weston, GNOME), as on a desktop; without it libdecor prints a line.
+WAYLAND_PACKAGES=(weston xwayland mutter dbus-daemon sway grim libdecor-0-plugin-1-cairo)
 # Every end-to-end test: on X, an xrandr size change (x11-xserver-utils) and
 # on Wayland.
 E2E_PACKAGES=("${E2E_X_PACKAGES[@]}" x11-xserver-utils "${WAYLAND_PACKAGES[@]}")
