@@ -36,13 +36,15 @@ NestedCompositor::NestedCompositor(const Output& output, const XServer& server,
       launch.argv = {"weston",
                      "--backend=x11-backend.so",
                      "--use-pixman",
-                     "--width=" + std::to_string(server.width() / output.scale),
+                     "--width=" + std::to_string(server.width() / output.outputs / output.scale),
                      "--height=" + std::to_string(server.height() / output.scale),
                      "--scale=" + scale,
                      "--socket=" + socket_,
                      "--idle-time=0",
                      "--no-config"};
       if (output.xwayland) launch.argv.push_back("--xwayland");
+      if (output.outputs > 1)
+        launch.argv.push_back("--output-count=" + std::to_string(output.outputs));
       break;
     case Compositor::kMutter:
       // Its own session bus; the dummy monitor is given in physical pixels.
@@ -73,6 +75,16 @@ NestedCompositor::NestedCompositor(const Output& output, const XServer& server,
       },
       Millis(20000));
   started_ = started_ && process_->running();
+  // The outputs' windows all open at the screen's corner: laid side by side
+  // as the outputs are.
+  for (int i = 1; started_ && i < output.outputs; ++i) {
+    const std::string x = std::to_string(i * server.width() / output.outputs);
+    const std::string name = "Weston Compositor - screen" + std::to_string(i);
+    started_ = run_tool({"sh", "-c",
+                         "xdotool windowmove $(xwininfo -root -tree | awk '/\"" + name +
+                             "\"/ {print $1}') " + x + " 0"},
+                        server.display()) == 0;
+  }
   if (!started_)
     ADD_FAILURE() << compositor_name(output.compositor) << " did not start:\n" << read_log();
 }

@@ -28,6 +28,9 @@ struct Output {
   int scale = 1;
   // Weston only: an Xwayland server as well, as a desktop session has.
   bool xwayland = false;
+  // Weston only: outputs side by side, left to right, splitting the X
+  // screen's width, each its own window of the X server.
+  int outputs = 1;
 };
 
 class NestedCompositor {

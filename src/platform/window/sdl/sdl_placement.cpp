@@ -64,6 +64,14 @@ void widen_row(const uint32_t* src, int width, int scale, uint32_t* dst) {
 
 }  // namespace
 
+int display_holding(int x, int y, std::span<const Rect> displays) {
+  for (size_t i = 0; i < displays.size(); ++i) {
+    const Rect& d = displays[i];
+    if (x >= d.x && y >= d.y && x - d.x < d.w && y - d.y < d.h) return static_cast<int>(i);
+  }
+  return 0;
+}
+
 Placement place_picture(int picture_width, int picture_height, int window_width,
                         int window_height) {
   if (picture_width <= 0 || picture_height <= 0 || window_width <= 0 || window_height <= 0)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "core/images/surface.h"
 
@@ -51,6 +52,10 @@ struct Bands {
 };
 Bands window_bands(int picture_width, int picture_height, int window_width, int window_height,
                    const Placement& at);
+
+// Which of the displays, by their bounds on the desktop, holds the point
+// (the pointer, say): the first that does, else 0.
+int display_holding(int x, int y, std::span<const Rect> displays);
 
 // Draws picture rows [first_row, end_row) scaled onto the window, cropped to
 // it.

@@ -74,7 +74,7 @@ void show(const Surface& picture, std::span<const RowRun> changed) {
     return;
   else if (!sdl::show_on_surface(picture, changed))
     g_state.pixels_lost = true;  // taken again next frame
-  if (g_state.full_screen_pending) {
+  if (g_state.full_screen_pending && g_state.pictures_before_full_screen-- <= 0) {
     // Asked only once the first picture is up: SDL may wait for an answer
     // (on X, where it is not asked this way, a tenth of a second without a
     // window manager).

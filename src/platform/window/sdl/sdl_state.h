@@ -74,6 +74,11 @@ struct State {
   // Full screen still to be asked for, once the first picture is up (where
   // it could not be asked for before the window showed).
   bool full_screen_pending = false;
+  // On Wayland the compositor puts a new window on the output it chooses
+  // (the pointer's, the focused one) and full screen goes to the output the
+  // window is on: asked once the window is seen on an output other than the
+  // first, or after this many pictures.
+  int pictures_before_full_screen = 0;
   // How long a frame stays up: `retraces` of the display's refresh period
   // (more than one on fast displays, window/shared/retraces.h).
   std::chrono::microseconds period{16667};
@@ -217,6 +222,7 @@ bool x11_ask_full_screen();
 
 // sdl_wayland.cpp: a broken connection to the compositor ends the program
 // with one line on stderr and status 1, as Xlib does for X.
+bool on_wayland();
 void watch_wayland();  // once the window is up
 void end_if_wayland_broken();
 void release_wayland();

@@ -14,6 +14,11 @@
 
 namespace plimko::window::sdl {
 
+bool on_wayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "wayland") == 0;
+}
+
 void watch_wayland() {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
   release_wayland();

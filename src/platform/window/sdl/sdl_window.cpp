@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "window/sdl/sdl_present_path.h"
 #include "window/sdl/sdl_state.h"
@@ -38,14 +39,19 @@ bool invisible_driver() {
 // is too dear for every frame, and a second late is soon enough for this.
 constexpr int kFramesBetweenDesktopChecks = 60;
 
+// A window seen on the first output only is taken as placed there after
+// about a tenth of a second.
+constexpr int kPicturesToBePlaced = 6;
+
 // An ordinary window's size: the picture scaled by the largest whole number
 // that leaves a margin of the desktop free, never bigger than the desktop.
-void size_ordinary_window(int width, int height, const SDL_DisplayMode& desktop) {
+void size_ordinary_window(int width, int height, const SDL_DisplayMode& desktop, int display) {
   const int room_w = desktop.w * 9 / 10, room_h = desktop.h * 9 / 10;
   const int scale = std::max(1, std::min(room_w / width, room_h / height));
   SDL_SetWindowSize(g_state.window, std::min(width * scale, desktop.w),
                     std::min(height * scale, desktop.h));
-  SDL_SetWindowPosition(g_state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  SDL_SetWindowPosition(g_state.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 // The icon of title bars and task switchers: X11 and Wayland take it from
@@ -60,15 +66,32 @@ void set_icon() {
   SDL_FreeSurface(icon);
 }
 
-// The window, hidden. Created over the whole screen: with no window
-// manager, a later move might never take effect. At the output's own pixels
-// where it is scaled (Wayland at 200 %): otherwise the compositor stretches
-// the picture, blurred.
+// The display the pointer is on, where the system says (X, Windows);
+// elsewhere the first. On Wayland the compositor places the window.
+int pointer_display() {
+  std::vector<Rect> bounds;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect b{};
+    SDL_GetDisplayBounds(i, &b);
+    bounds.push_back({b.x, b.y, b.w, b.h});
+  }
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  return display_holding(x, y, bounds);
+}
+
+// The window, hidden, over the whole of the display the user is on: with
+// no window manager, a later move might never take effect. At the output's
+// own pixels where it is scaled (Wayland at 200 %): otherwise the compositor
+// stretches the picture, blurred.
 bool create_window(std::string* error) {
+  const int display = pointer_display();
   SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode.w = 320, mode.h = 240;
+  if (SDL_GetDesktopDisplayMode(display, &mode) != 0) mode.w = 320, mode.h = 240;
+  SDL_Rect at{};
+  SDL_GetDisplayBounds(display, &at);
   g_state.window =
-      SDL_CreateWindow("", 0, 0, mode.w, mode.h,
+      SDL_CreateWindow("", at.x, at.y, mode.w, mode.h,
                        SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!g_state.window) {
     *error = std::string("cannot create a window (") + SDL_GetError() + ")";
@@ -178,8 +201,8 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
   sdl::link_x11();
   SDL_SetWindowTitle(g_state.window, request.title);
   SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(g_state.window);
-  const bool have_mode = SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0;
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(g_state.window));
+  const bool have_mode = SDL_GetDesktopDisplayMode(display, &mode) == 0;
   if (have_mode && mode.refresh_rate > 0) {
     g_state.retraces = retraces_per_frame(mode.refresh_rate);
     g_state.period = std::chrono::microseconds(1000000LL * g_state.retraces / mode.refresh_rate);
@@ -190,19 +213,23 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
     SDL_SetWindowResizable(g_state.window, SDL_FALSE);
     SDL_SetWindowBordered(g_state.window, SDL_FALSE);
     if (have_mode) {
-      SDL_SetWindowPosition(g_state.window, 0, 0);
+      SDL_Rect at{};
+      SDL_GetDisplayBounds(display, &at);
+      SDL_SetWindowPosition(g_state.window, at.x, at.y);
       SDL_SetWindowSize(g_state.window, mode.w, mode.h);
       g_state.desktop_width = mode.w;
       g_state.desktop_height = mode.h;
     }
     // Asked for now where nothing waits for the answer (X, Windows);
-    // elsewhere once the first picture is up.
+    // elsewhere once the first picture is up, on Wayland once the
+    // compositor has put the window on an output.
     g_state.full_screen_pending = !sdl::x11_ask_full_screen();
+    g_state.pictures_before_full_screen = sdl::on_wayland() ? sdl::kPicturesToBePlaced : 0;
     sdl::full_screen_before_showing();
   } else {
     SDL_SetWindowBordered(g_state.window, SDL_TRUE);
     SDL_SetWindowResizable(g_state.window, SDL_TRUE);
-    if (have_mode) sdl::size_ordinary_window(request.width, request.height, mode);
+    if (have_mode) sdl::size_ordinary_window(request.width, request.height, mode, display);
   }
   // Chosen while the window is still hidden: an OpenGL renderer may have to
   // make the window again.
@@ -270,6 +297,9 @@ Events handle_events() {
           case SDL_WINDOWEVENT_EXPOSED:
             // The server lost what it showed.
             g_state.whole_window_unsent = g_state.picture_lost = true;
+            break;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            g_state.pictures_before_full_screen = 0;  // placed: full screen there
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             g_state.pixels_lost = true;  // SDL makes a new surface for the new size

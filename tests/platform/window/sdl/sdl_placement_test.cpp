@@ -225,5 +225,26 @@ TEST(WindowBands, WithThePictureCoverTheWindowOnce) {
   EXPECT_EQ(window_bands(320, 240, 640, -1, Placement{}).count, 0);
 }
 
+// The monitor the pointer is on, side by side or stacked; anywhere else
+// (between monitors of different heights, off every one), the first.
+TEST(DisplayHolding, TheOneUnderThePoint) {
+  const std::vector<Rect> side_by_side = {{0, 0, 1920, 1080}, {1920, 0, 2560, 1440}};
+  const std::vector<Rect> left_of_primary = {{0, 0, 1280, 1024}, {-1280, 0, 1280, 1024}};
+  struct Case {
+    const std::vector<Rect>* displays;
+    int x, y, want;
+  };
+  const Case cases[] = {
+      {&side_by_side, 0, 0, 0},          {&side_by_side, 1919, 1079, 0},
+      {&side_by_side, 1920, 0, 1},       {&side_by_side, 4479, 1439, 1},
+      {&side_by_side, 100, 1200, 0},  // below the first, beside the second's foot
+      {&side_by_side, 4480, 10, 0},      {&left_of_primary, -1, 500, 1},
+      {&left_of_primary, -1281, 500, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(display_holding(c.x, c.y, *c.displays), c.want) << c.x << "," << c.y;
+  EXPECT_EQ(display_holding(5, 5, {}), 0) << "no displays known";
+}
+
 }  // namespace
 }  // namespace plimko::window::sdl

@@ -1,7 +1,8 @@
-// The demo on Wayland outputs scaled to 100, 200 and 300 %, each nested in a
-// virtual X server of the output's physical size: every picture pixel must
-// be a uniform block of physical pixels, the largest whole number of them
-// that fits, natively and with a desktop session's environment.
+// The demo on Wayland outputs, each compositor nested in a virtual X server
+// of the output's physical size. Scaled to 100, 200 and 300 %, every picture
+// pixel must be a uniform block of physical pixels, the largest whole number
+// of them that fits, natively and with a desktop session's environment.
+// With two outputs, full screen is on the one the pointer is on.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -136,6 +137,69 @@ TEST_P(OnGnome, SignalsEndItAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Mutter, OnGnome, ::testing::Values(Output{Compositor::kMutter, 2}),
                          output_name);
+
+// Two outputs of 800x600 side by side; the parameter is the one the pointer
+// is on when the demo starts.
+class OnTwoOutputs : public ProgramOnX, public ::testing::WithParamInterface<int> {
+ protected:
+  static constexpr int kOutputWidth = 800;
+
+  static Image part(const Image& screen, int left, int width) {
+    Image cut(width, screen.height);
+    for (int y = 0; y < screen.height; ++y)
+      for (int x = 0; x < width; ++x) cut.at(x, y) = screen.at(left + x, y);
+    return cut;
+  }
+
+  void TearDown() override {
+    if (HasFailure() && compositor_)
+      std::cerr << "the compositor's log:\n" << compositor_->read_log() << "\n";
+    program_.reset();
+    compositor_.reset();
+    ProgramOnX::TearDown();
+  }
+
+  std::unique_ptr<NestedCompositor> compositor_;
+};
+
+TEST_P(OnTwoOutputs, FullScreenIsOnThePointersOutput) {
+  const int chosen = GetParam();
+  server_ = std::make_unique<XServer>(2 * kOutputWidth, 600, dir() / "xvfb.log");
+  compositor_ =
+      std::make_unique<NestedCompositor>(Output{Compositor::kWeston, 1, false, 2}, *server_, dir());
+  ASSERT_TRUE(compositor_->started());
+  xdotool({"mousemove", std::to_string(chosen * kOutputWidth + kOutputWidth / 2), "300"});
+  Launch launch;
+  launch.argv = program_command();
+  launch.cwd = dir();
+  launch.env = compositor_->native_client();
+  launch.env.push_back({"ASAN_OPTIONS", asan_options_without_leak_checks()});
+  launch.out = dir() / "stdout.txt";
+  launch.err = dir() / "stderr.txt";
+  program_ = std::make_unique<Child>(launch);
+
+  std::string problems = "no picture";
+  Image picture;
+  const bool shown = wait_until(
+      [&] {
+        last_screen_ = server_->screenshot();
+        problems =
+            extract_picture(part(last_screen_, chosen * kOutputWidth, kOutputWidth), picture);
+        return problems.empty() && cells_from(picture, kNumberX[0]).size() == 3;
+      },
+      Millis(15000));
+  EXPECT_TRUE(shown) << "not on output " << chosen << ": " << problems;
+  Image other;
+  EXPECT_NE(extract_picture(part(last_screen_, (1 - chosen) * kOutputWidth, kOutputWidth), other),
+            "")
+      << "the picture on both outputs";
+  ::kill(program_->pid(), SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Weston, OnTwoOutputs, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param ? "PointerOnTheRight" : "PointerOnTheLeft";
+                         });
 
 }  // namespace
 }  // namespace e2e
