@@ -38,11 +38,13 @@ XVFB_PACKAGES=(xvfb xdotool)
 # that takes the focus.
 E2E_X_PACKAGES=("${XVFB_PACKAGES[@]}" x11-utils)
 # Wayland compositors: weston (with Xwayland, for a desktop session's
-# environment) and GNOME's mutter nested in Xvfb, mutter on a session bus of
-# its own (dbus-run-session); sway headless, read back with grim. libdecor's
-# plugin draws an ordinary window's title bar where the compositor draws
-# none (weston, GNOME), as on a desktop; without it libdecor prints a line.
-WAYLAND_PACKAGES=(weston xwayland mutter dbus-daemon sway grim libdecor-0-plugin-1-cairo)
+# environment), GNOME's mutter and KDE's KWin (fractional scales) nested in
+# Xvfb, mutter on a session bus of its own (dbus-run-session); sway
+# headless, read back with grim. libdecor's plugin draws an ordinary
+# window's title bar where the compositor draws none (weston, GNOME), as on
+# a desktop; without it libdecor prints a line.
+WAYLAND_PACKAGES=(weston xwayland mutter dbus-daemon kwin-wayland sway grim
+  libdecor-0-plugin-1-cairo)
 # Every end-to-end test: on X, an xrandr size change (x11-xserver-utils) and
 # on Wayland.
 E2E_PACKAGES=("${E2E_X_PACKAGES[@]}" x11-xserver-utils "${WAYLAND_PACKAGES[@]}")

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <regex>
 
 namespace e2e {
@@ -13,8 +14,18 @@ const char* compositor_name(Compositor compositor) {
       return "weston";
     case Compositor::kMutter:
       return "mutter";
+    case Compositor::kKwin:
+      return "kwin";
   }
   return "?";
+}
+
+std::string output_name(const Output& output) {
+  return std::string(compositor_name(output.compositor)) + "At" + std::to_string(output.percent);
+}
+
+int physical(const Output& output, int logical) {
+  return logical * output.percent / 100;
 }
 
 NestedCompositor::NestedCompositor(const Output& output, const XServer& server,
@@ -29,15 +40,20 @@ NestedCompositor::NestedCompositor(const Output& output, const XServer& server,
                 {"WAYLAND_DISPLAY", std::nullopt}};
   launch.out = log_;
   launch.err = log_;
-  const std::string scale = std::to_string(output.scale);
+  // "2", "1.25": as the compositors take it.
+  char scale_text[16];
+  std::snprintf(scale_text, sizeof scale_text, "%g", output.percent / 100.0);
+  const std::string scale = scale_text;
+  const int logical_width = server.width() * 100 / output.percent / output.outputs;
+  const int logical_height = server.height() * 100 / output.percent;
   switch (output.compositor) {
     case Compositor::kWeston:
       // --width and --height are the output's logical size.
       launch.argv = {"weston",
                      "--backend=x11-backend.so",
                      "--use-pixman",
-                     "--width=" + std::to_string(server.width() / output.outputs / output.scale),
-                     "--height=" + std::to_string(server.height() / output.scale),
+                     "--width=" + std::to_string(logical_width),
+                     "--height=" + std::to_string(logical_height),
                      "--scale=" + scale,
                      "--socket=" + socket_,
                      "--idle-time=0",
@@ -59,6 +75,28 @@ NestedCompositor::NestedCompositor(const Output& output, const XServer& server,
                                                                  std::to_string(server.height())});
       launch.env.push_back({"MUTTER_DEBUG_DUMMY_MONITOR_SCALES", scale});
       break;
+    case Compositor::kKwin: {
+      // A copy without the file capability Debian gives it, which a
+      // sandbox may refuse to start; it must still be called kwin_wayland.
+      const std::filesystem::path copy = dir / "kwin" / "kwin_wayland";
+      std::filesystem::create_directories(copy.parent_path());
+      std::filesystem::copy_file("/usr/bin/kwin_wayland", copy,
+                                 std::filesystem::copy_options::overwrite_existing);
+      launch.argv = {copy.string(),
+                     "--x11-display",
+                     server.display(),
+                     "--width",
+                     std::to_string(logical_width),
+                     "--height",
+                     std::to_string(logical_height),
+                     "--scale",
+                     scale,
+                     "--socket",
+                     socket_,
+                     "--no-lockscreen",
+                     "--no-global-shortcuts"};
+      break;
+    }
   }
   process_ = std::make_unique<Child>(launch);
   started_ = wait_until(

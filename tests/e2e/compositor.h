@@ -18,20 +18,28 @@ namespace e2e {
 enum class Compositor {
   kWeston,  // its x11 backend, its desktop shell, pixman
   kMutter,  // GNOME's, --nested, with a dummy monitor
+  kKwin,    // KDE's, its x11 windowed backend
 };
 
 const char* compositor_name(Compositor compositor);
 
-// What a compositor's output is: `scale` physical pixels per logical one.
+// What a compositor's output is: `percent` / 100 physical pixels per
+// logical one (whole numbers only on weston and mutter).
 struct Output {
   Compositor compositor = Compositor::kWeston;
-  int scale = 1;
+  int percent = 100;
   // Weston only: an Xwayland server as well, as a desktop session has.
   bool xwayland = false;
   // Weston only: outputs side by side, left to right, splitting the X
   // screen's width, each its own window of the X server.
   int outputs = 1;
 };
+
+// A test's name for the output: "westonAt200", "kwinAt125".
+std::string output_name(const Output& output);
+
+// A length of logical pixels in the output's physical ones.
+int physical(const Output& output, int logical);
 
 class NestedCompositor {
  public:

@@ -22,9 +22,8 @@ namespace {
 constexpr int kLogicalWidth = 800;
 constexpr int kLogicalHeight = 600;
 
-std::string output_name(const ::testing::TestParamInfo<Output>& info) {
-  return std::string(compositor_name(info.param.compositor)) + "At" +
-         std::to_string(info.param.scale * 100) + (info.param.xwayland ? "WithXwayland" : "");
+std::string name_of(const ::testing::TestParamInfo<Output>& info) {
+  return output_name(info.param) + (info.param.xwayland ? "WithXwayland" : "");
 }
 
 class OnScaledOutput : public ProgramOnX, public ::testing::WithParamInterface<Output> {
@@ -32,9 +31,8 @@ class OnScaledOutput : public ProgramOnX, public ::testing::WithParamInterface<O
   void start_demo(bool session_environment) {
     write_bmp(dir() / "plimko1.png", sheet_);
     write_bmp(dir() / "plimko pic.png", background_);
-    const int scale = GetParam().scale;
-    server_ = std::make_unique<XServer>(kLogicalWidth * scale, kLogicalHeight * scale,
-                                        dir() / "xvfb.log");
+    server_ = std::make_unique<XServer>(physical(GetParam(), kLogicalWidth),
+                                        physical(GetParam(), kLogicalHeight), dir() / "xvfb.log");
     compositor_ = std::make_unique<NestedCompositor>(GetParam(), *server_, dir());
     if (!compositor_->started()) return;
     Launch launch;
@@ -84,13 +82,21 @@ TEST_P(OnScaledOutput, ThePictureIsExactInPhysicalPixels) {
   expect_exact_picture_and_clean_end();
 }
 
-INSTANTIATE_TEST_SUITE_P(Natively, OnScaledOutput,
-                         ::testing::Values(Output{Compositor::kWeston, 1},
-                                           Output{Compositor::kWeston, 2},
-                                           Output{Compositor::kWeston, 3},
-                                           Output{Compositor::kMutter, 2},
-                                           Output{Compositor::kMutter, 3}),
-                         output_name);
+INSTANTIATE_TEST_SUITE_P(
+    Natively, OnScaledOutput,
+    ::testing::Values(Output{Compositor::kWeston, 100}, Output{Compositor::kWeston, 200},
+                      Output{Compositor::kWeston, 300}, Output{Compositor::kMutter, 200},
+                      Output{Compositor::kMutter, 300}, Output{Compositor::kKwin, 200}),
+    name_of);
+
+// KWin offers wp_fractional_scale_v1 with wp_viewporter: SDL draws at the
+// output's physical size and the compositor maps it one to one, so the
+// picture is exact at 125, 150 and 175 % too.
+INSTANTIATE_TEST_SUITE_P(Fractionally, OnScaledOutput,
+                         ::testing::Values(Output{Compositor::kKwin, 125},
+                                           Output{Compositor::kKwin, 150},
+                                           Output{Compositor::kKwin, 175}),
+                         name_of);
 
 // WAYLAND_DISPLAY and an Xwayland DISPLAY, no SDL_VIDEODRIVER: the program
 // takes native Wayland, where X's pixels would be stretched.
@@ -103,7 +109,7 @@ TEST_P(InADesktopSession, ThePictureIsExactInPhysicalPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Weston, InADesktopSession,
-                         ::testing::Values(Output{Compositor::kWeston, 2, true}), output_name);
+                         ::testing::Values(Output{Compositor::kWeston, 200, true}), name_of);
 
 // What the X path does, on GNOME's native Wayland path at 200 %.
 class OnGnome : public OnScaledOutput {
@@ -135,8 +141,8 @@ TEST_P(OnGnome, SignalsEndItAtOnce) {
   EXPECT_EQ(ending->code, SIGTERM);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mutter, OnGnome, ::testing::Values(Output{Compositor::kMutter, 2}),
-                         output_name);
+INSTANTIATE_TEST_SUITE_P(Mutter, OnGnome, ::testing::Values(Output{Compositor::kMutter, 200}),
+                         name_of);
 
 // Two outputs of 800x600 side by side; the parameter is the one the pointer
 // is on when the demo starts.
@@ -165,8 +171,8 @@ class OnTwoOutputs : public ProgramOnX, public ::testing::WithParamInterface<int
 TEST_P(OnTwoOutputs, FullScreenIsOnThePointersOutput) {
   const int chosen = GetParam();
   server_ = std::make_unique<XServer>(2 * kOutputWidth, 600, dir() / "xvfb.log");
-  compositor_ =
-      std::make_unique<NestedCompositor>(Output{Compositor::kWeston, 1, false, 2}, *server_, dir());
+  compositor_ = std::make_unique<NestedCompositor>(Output{Compositor::kWeston, 100, false, 2},
+                                                   *server_, dir());
   ASSERT_TRUE(compositor_->started());
   xdotool({"mousemove", std::to_string(chosen * kOutputWidth + kOutputWidth / 2), "300"});
   Launch launch;

@@ -428,9 +428,9 @@ class SheetViewerOnScaledOutput : public SheetViewer,
                                   public ::testing::WithParamInterface<Output> {};
 
 TEST_P(SheetViewerOnScaledOutput, IsExactInAWindowOfTheSameLogicalSize) {
-  const int scale = GetParam().scale;
-  server_ =
-      std::make_unique<XServer>(kScreenWidth * scale, kScreenHeight * scale, dir() / "xvfb.log");
+  const int scale = GetParam().percent / 100;
+  server_ = std::make_unique<XServer>(physical(GetParam(), kScreenWidth),
+                                      physical(GetParam(), kScreenHeight), dir() / "xvfb.log");
   NestedCompositor compositor(GetParam(), *server_, dir());
   ASSERT_TRUE(compositor.started());
   write_bmp(dir() / "sheet.bmp", test_sheet());
@@ -445,18 +445,18 @@ TEST_P(SheetViewerOnScaledOutput, IsExactInAWindowOfTheSameLogicalSize) {
   wait_for_sheet();
   ASSERT_FALSE(HasFailure()) << compositor.read_log();
   EXPECT_EQ(view_->scale, 2 * scale);
-  EXPECT_EQ(sheet_problems(sheet_seen(last_screen_, *view_), 0), "");
+  // Retried: a screenshot can catch the compositor between two frames.
+  EXPECT_EQ(selected_row_problems(0), "");
   EXPECT_GE(preview_frame(last_screen_, *view_, 0), 0) << "no preview beside the sheet";
   EXPECT_EQ(stderr_text(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Wayland, SheetViewerOnScaledOutput,
-                         ::testing::Values(Output{Compositor::kWeston, 2},
-                                           Output{Compositor::kWeston, 3},
-                                           Output{Compositor::kMutter, 2}),
+                         ::testing::Values(Output{Compositor::kWeston, 200},
+                                           Output{Compositor::kWeston, 300},
+                                           Output{Compositor::kMutter, 200}),
                          [](const ::testing::TestParamInfo<Output>& info) {
-                           return std::string(compositor_name(info.param.compositor)) + "At" +
-                                  std::to_string(info.param.scale * 100);
+                           return output_name(info.param);
                          });
 
 struct BadFileCase {
