@@ -334,8 +334,11 @@ void release_images();
 // =============================================================================
 
 // Opens the display over the whole screen: a borderless window at the desktop's
-// own mode, the picture scaled up by the largest whole number that fits and
-// centred on black, the pointer hidden. The picture is width x height pixels,
+// own mode, on the monitor the user is on (under the pointer; on Wayland the
+// one the compositor puts the window on), the picture scaled up by the
+// largest whole number of the monitor's physical pixels that fits (also where
+// the desktop scales its output, 200 % say) and centred on black, the
+// pointer hidden. The picture is width x height pixels,
 // black. Needs start_sprites. depth must be 32, and the size one an image may
 // have: each side 1 .. 16384 and width x height at most 16,777,216 pixels
 // (4096 x 4096; 16384 x 1 is fine, 16384 x 16384 is not). title may be null.

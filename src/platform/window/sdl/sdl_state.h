@@ -13,6 +13,7 @@
 //   sdl_x11.cpp               X11 facts: direct rendering, the screen's
 //                             size; full screen asked before mapping
 //   sdl_wayland.cpp           a broken Wayland connection
+//   sdl_video_driver.cpp      which video driver first (the pure decision)
 //   sdl_posix.cpp             SIGPIPE, and stopping from the terminal
 //   sdl_win32.cpp             DPI, the Windows keys (sdl_windows_keys.h:
 //                             which presses are kept), full screen before
