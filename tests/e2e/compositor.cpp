@@ -74,6 +74,9 @@ NestedCompositor::NestedCompositor(const Output& output, const XServer& server,
       launch.env.push_back({"MUTTER_DEBUG_DUMMY_MODE_SPECS", std::to_string(server.width()) + "x" +
                                                                  std::to_string(server.height())});
       launch.env.push_back({"MUTTER_DEBUG_DUMMY_MONITOR_SCALES", scale});
+      // GNOME's settings as they come, not the user's (experimental
+      // features, say).
+      launch.env.push_back({"GSETTINGS_BACKEND", "memory"});
       break;
     case Compositor::kKwin: {
       // A copy without the file capability Debian gives it, which a

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "compositor.h"
 #include "program_on_x.h"
@@ -26,24 +27,40 @@ std::string name_of(const ::testing::TestParamInfo<Output>& info) {
   return output_name(info.param) + (info.param.xwayland ? "WithXwayland" : "");
 }
 
-class OnScaledOutput : public ProgramOnX, public ::testing::WithParamInterface<Output> {
+// The program on a compositor nested in an X server of its own; the
+// compositor's log shown with a failure.
+class OnCompositor : public ProgramOnX {
  protected:
-  void start_demo(bool session_environment) {
-    write_bmp(dir() / "plimko1.png", sheet_);
-    write_bmp(dir() / "plimko pic.png", background_);
-    server_ = std::make_unique<XServer>(physical(GetParam(), kLogicalWidth),
-                                        physical(GetParam(), kLogicalHeight), dir() / "xvfb.log");
-    compositor_ = std::make_unique<NestedCompositor>(GetParam(), *server_, dir());
-    if (!compositor_->started()) return;
+  void start_compositor(const Output& output, int width, int height) {
+    server_ = std::make_unique<XServer>(width, height, dir() / "xvfb.log");
+    compositor_ = std::make_unique<NestedCompositor>(output, *server_, dir());
+  }
+
+  void launch_client(Env env) {
     Launch launch;
     launch.argv = program_command();
     launch.cwd = dir();
-    launch.env = session_environment ? compositor_->session_client() : compositor_->native_client();
+    launch.env = std::move(env);
     // Mesa's allocations, as in every Wayland run (program_on_x.h).
     launch.env.push_back({"ASAN_OPTIONS", asan_options_without_leak_checks()});
     launch.out = dir() / "stdout.txt";
     launch.err = dir() / "stderr.txt";
     program_ = std::make_unique<Child>(launch);
+  }
+
+  std::unique_ptr<NestedCompositor> compositor_;
+};
+
+class OnScaledOutput : public OnCompositor, public ::testing::WithParamInterface<Output> {
+ protected:
+  void start_demo(bool session_environment) {
+    write_bmp(dir() / "plimko1.png", sheet_);
+    write_bmp(dir() / "plimko pic.png", background_);
+    start_compositor(GetParam(), physical(GetParam(), kLogicalWidth),
+                     physical(GetParam(), kLogicalHeight));
+    if (!compositor_->started()) return;
+    launch_client(session_environment ? compositor_->session_client()
+                                      : compositor_->native_client());
   }
 
   // The picture is exact on the screen (settled() checks every block and
@@ -73,7 +90,6 @@ class OnScaledOutput : public ProgramOnX, public ::testing::WithParamInterface<O
 
   Image background_ = test_background();
   Image sheet_ = test_sheet();
-  std::unique_ptr<NestedCompositor> compositor_;
 };
 
 TEST_P(OnScaledOutput, ThePictureIsExactInPhysicalPixels) {
@@ -146,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Mutter, OnGnome, ::testing::Values(Output{Compositor::k
 
 // Two outputs of 800x600 side by side; the parameter is the one the pointer
 // is on when the demo starts.
-class OnTwoOutputs : public ProgramOnX, public ::testing::WithParamInterface<int> {
+class OnTwoOutputs : public OnCompositor, public ::testing::WithParamInterface<int> {
  protected:
   static constexpr int kOutputWidth = 800;
 
@@ -156,33 +172,14 @@ class OnTwoOutputs : public ProgramOnX, public ::testing::WithParamInterface<int
       for (int x = 0; x < width; ++x) cut.at(x, y) = screen.at(left + x, y);
     return cut;
   }
-
-  void TearDown() override {
-    if (HasFailure() && compositor_)
-      std::cerr << "the compositor's log:\n" << compositor_->read_log() << "\n";
-    program_.reset();
-    compositor_.reset();
-    ProgramOnX::TearDown();
-  }
-
-  std::unique_ptr<NestedCompositor> compositor_;
 };
 
 TEST_P(OnTwoOutputs, FullScreenIsOnThePointersOutput) {
   const int chosen = GetParam();
-  server_ = std::make_unique<XServer>(2 * kOutputWidth, 600, dir() / "xvfb.log");
-  compositor_ = std::make_unique<NestedCompositor>(Output{Compositor::kWeston, 100, false, 2},
-                                                   *server_, dir());
+  start_compositor(Output{Compositor::kWeston, 100, false, 2}, 2 * kOutputWidth, 600);
   ASSERT_TRUE(compositor_->started());
   xdotool({"mousemove", std::to_string(chosen * kOutputWidth + kOutputWidth / 2), "300"});
-  Launch launch;
-  launch.argv = program_command();
-  launch.cwd = dir();
-  launch.env = compositor_->native_client();
-  launch.env.push_back({"ASAN_OPTIONS", asan_options_without_leak_checks()});
-  launch.out = dir() / "stdout.txt";
-  launch.err = dir() / "stderr.txt";
-  program_ = std::make_unique<Child>(launch);
+  launch_client(compositor_->native_client());
 
   std::string problems = "no picture";
   Image picture;
