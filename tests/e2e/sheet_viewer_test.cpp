@@ -420,15 +420,15 @@ TEST_F(SheetViewer, HugeSheetShowsItsTopLeftInAWindowThatFits) {
   EXPECT_GE(view_->top, window->y);
 }
 
-// On a Wayland output scaled to 200 or 300 %, the window takes the same
-// logical size as at 100 % and draws at the output's physical pixels: each
-// picture pixel a uniform block of twice the scale, the sheet and the
+// On a Wayland output scaled to 150, 200 or 300 %, the window takes the
+// same logical size as at 100 % and draws at the output's physical pixels:
+// each picture pixel a uniform block of twice the scale, the sheet and the
 // preview beside it wholly on the output.
 class SheetViewerOnScaledOutput : public SheetViewer,
                                   public ::testing::WithParamInterface<Output> {};
 
 TEST_P(SheetViewerOnScaledOutput, IsExactInAWindowOfTheSameLogicalSize) {
-  const int scale = GetParam().percent / 100;
+  const int percent = GetParam().percent;
   server_ = std::make_unique<XServer>(physical(GetParam(), kScreenWidth),
                                       physical(GetParam(), kScreenHeight), dir() / "xvfb.log");
   NestedCompositor compositor(GetParam(), *server_, dir());
@@ -444,20 +444,19 @@ TEST_P(SheetViewerOnScaledOutput, IsExactInAWindowOfTheSameLogicalSize) {
   viewer_ = std::make_unique<Child>(launch);
   wait_for_sheet();
   ASSERT_FALSE(HasFailure()) << compositor.read_log();
-  EXPECT_EQ(view_->scale, 2 * scale);
+  // Twice the picture in logical pixels, as at 100 %, in physical ones.
+  EXPECT_EQ(view_->scale, 2 * percent / 100);
   // Retried: a screenshot can catch the compositor between two frames.
   EXPECT_EQ(selected_row_problems(0), "");
   EXPECT_GE(preview_frame(last_screen_, *view_, 0), 0) << "no preview beside the sheet";
   EXPECT_EQ(stderr_text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Wayland, SheetViewerOnScaledOutput,
-                         ::testing::Values(Output{Compositor::kWeston, 200},
-                                           Output{Compositor::kWeston, 300},
-                                           Output{Compositor::kMutter, 200}),
-                         [](const ::testing::TestParamInfo<Output>& info) {
-                           return output_name(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Wayland, SheetViewerOnScaledOutput,
+    ::testing::Values(Output{Compositor::kWeston, 200}, Output{Compositor::kWeston, 300},
+                      Output{Compositor::kMutter, 200}, Output{Compositor::kKwin, 150}),
+    [](const ::testing::TestParamInfo<Output>& info) { return output_name(info.param); });
 
 struct BadFileCase {
   const char* name;
