@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "compositor.h"
 #include "program_on_x.h"
@@ -36,9 +37,9 @@ class OnCompositor : public ProgramOnX {
     compositor_ = std::make_unique<NestedCompositor>(output, *server_, dir());
   }
 
-  void launch_client(Env env) {
+  void launch_client(Env env, std::vector<std::string> argv = program_command()) {
     Launch launch;
-    launch.argv = program_command();
+    launch.argv = std::move(argv);
     launch.cwd = dir();
     launch.env = std::move(env);
     // Mesa's allocations, as in every Wayland run (program_on_x.h).
@@ -159,6 +160,29 @@ TEST_P(OnGnome, SignalsEndItAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Mutter, OnGnome, ::testing::Values(Output{Compositor::kMutter, 200}),
                          name_of);
+
+// On weston, which draws no title bars, an ordinary window gets its own from
+// libdecor (its surfaces are subsurfaces of the window's), and the
+// full-screen demo, which needs none, does not load it.
+class OnWestonsDesktop : public OnCompositor {};
+
+TEST_F(OnWestonsDesktop, OnlyTheOrdinaryWindowIsDecorated) {
+  start_compositor(Output{Compositor::kWeston, 100}, 1240, 640);
+  ASSERT_TRUE(compositor_->started());
+  Env env = compositor_->native_client();
+  env.push_back({"WAYLAND_DEBUG", "client"});  // the requests, on stderr
+  launch_client(env);
+  ASSERT_EQ(settled_numbers().width, kPictureWidth);
+  program_->stop();
+  EXPECT_EQ(program_stderr().find("get_subsurface"), std::string::npos)
+      << "the full-screen demo made decorations";
+
+  write_bmp(dir() / "sheet.bmp", test_sheet());
+  launch_client(env, {PLIMKO_SHEET_VIEWER_BINARY, "sheet.bmp"});
+  EXPECT_TRUE(wait_until(
+      [&] { return program_stderr().find("get_subsurface") != std::string::npos; }, Millis(10000)))
+      << "the viewer's window has no title bar";
+}
 
 // Two outputs of 800x600 side by side; the parameter is the one the pointer
 // is on when the demo starts.

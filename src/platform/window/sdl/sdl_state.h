@@ -65,7 +65,8 @@ struct WaylandLink {
 
 struct State {
   // The window and its lifetime (sdl_window.cpp).
-  bool video = false;  // SDL's video subsystem is up
+  bool video = false;        // SDL's video subsystem is up
+  bool decorations = false;  // started with libdecor allowed (Wayland)
   SDL_Window* window = nullptr;
   bool full_screen = true;
   int width = 0, height = 0;  // the picture's

@@ -101,9 +101,7 @@ bool create_window(std::string* error) {
   return true;
 }
 
-// The window and what was made for it, made again; the way to the screen is
-// chosen again as it opens.
-bool remake_window(std::string* error) {
+void destroy_window() {
   release_wayland();
   release_renderer();
   SDL_DestroyWindow(g_state.window);
@@ -112,6 +110,23 @@ bool remake_window(std::string* error) {
   g_state.path_chosen = false;
   g_state.pixels_lost = g_state.picture_lost = g_state.whole_window_unsent = true;
   g_state.bands_unpainted = true;
+}
+
+// The window and what was made for it, made again; the way to the screen is
+// chosen again as it opens. With `decorated`, on Wayland, SDL's video system
+// is started again first, with libdecor allowed.
+bool remake_window(bool decorated, std::string* error) {
+  destroy_window();
+  if (decorated) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "1");
+    g_state.video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!g_state.video) {
+      *error = std::string("no display (") + SDL_GetError() + ")";
+      return false;
+    }
+    g_state.decorations = true;
+  }
   return create_window(error);
 }
 
@@ -163,6 +178,11 @@ bool start(std::string* error) {
                                                          std::getenv("WAYLAND_DISPLAY")))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
 #endif
+  // libdecor draws title bars where a Wayland compositor draws none; a
+  // full-screen picture has none, and loading it delays the first picture
+  // by a tenth of the start-up (11 ms on weston). An ordinary window starts
+  // the video system again with it (open).
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("no display (") + SDL_GetError() + ")";
     return false;
@@ -197,7 +217,10 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
   // A window shown on Wayland before any picture went up keeps the size it
   // was shown at: the compositor's answer to its first picture says so, and
   // SDL takes it. Opened again, it is made anew, a new surface.
-  if (g_state.wayland.display && !sdl::remake_window(error)) return std::nullopt;
+  // An ordinary window's title bar needs libdecor there.
+  const bool decorate = !request.full_screen && !g_state.decorations && sdl::on_wayland();
+  if ((g_state.wayland.display || decorate) && !sdl::remake_window(decorate, error))
+    return std::nullopt;
   sdl::link_x11();
   SDL_SetWindowTitle(g_state.window, request.title);
   SDL_DisplayMode mode{};
