@@ -179,9 +179,8 @@ bool start(std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
 #endif
   // libdecor draws title bars where a Wayland compositor draws none; a
-  // full-screen picture has none, and loading it delays the first picture
-  // by a tenth of the start-up (11 ms on weston). An ordinary window starts
-  // the video system again with it (open).
+  // full-screen picture has none, and loading it delays the first picture.
+  // An ordinary window starts the video system again with it (open).
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("no display (") + SDL_GetError() + ")";
