@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <regex>
 
 namespace e2e {
 
@@ -107,11 +106,13 @@ NestedCompositor::NestedCompositor(const Output& output, const XServer& server,
         if (!std::filesystem::exists(runtime_ / socket_)) return !process_->running();
         if (!output.xwayland) return true;
         // Xwayland starts at the first X client; its display is known at once.
-        static const std::regex listening("xserver listening on display (:[0-9]+)");
-        std::smatch m;
+        const std::string said = "xserver listening on display ";
         const std::string text = read_log();
-        if (!std::regex_search(text, m, listening)) return false;
-        xwayland_display_ = m[1];
+        const auto at = text.find(said);
+        if (at == std::string::npos) return false;
+        const auto end = text.find_first_not_of("0123456789", at + said.size() + 1);
+        if (end == std::string::npos) return false;  // the line not yet whole
+        xwayland_display_ = text.substr(at + said.size(), end - at - said.size());
         return true;
       },
       Millis(20000));
