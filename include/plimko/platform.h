@@ -281,10 +281,9 @@ struct Target {
 
 // =============================================================================
 // Services: started in this order, released in reverse
-//   start_bmp_decoder, release_images      src/platform/core/images/loader.cpp
-//   start_sprites, close_display           src/platform/core/display/display.cpp
-//                                          (+ display/back_buffer.cpp)
-//   start_/release_mouse, _keyboard        src/platform/core/input/input.cpp
+//   start_bmp_decoder, release_images
+//   start_sprites, close_display
+//   start_/release_mouse, _keyboard
 // =============================================================================
 
 // Enables the BMP decoder (Windows and OS/2 files: 1, 2, 4, 8-bit palette, raw
@@ -326,11 +325,6 @@ void release_images();
 
 // =============================================================================
 // Display: opening, presenting, closing
-//   src/platform/core/display/display.cpp    open, present, close requests
-//   src/platform/core/display/back_buffer.cpp the picture
-//   src/platform/core/display/pacing.cpp      when present_frame sleeps
-//   src/platform/window/sdl/sdl_placement.cpp scaling the picture to the window
-//   src/platform/window/{sdl,web,null}/       the window layers beneath
 // =============================================================================
 
 // Opens the display over the whole screen: a borderless window at the desktop's
@@ -401,11 +395,6 @@ int close_requested();
 
 // =============================================================================
 // Images and sprites: loading, key colour, clip, sprite draws
-//   src/platform/core/images/loader.cpp       load_sprite, the decoder switches
-//   src/platform/core/images/{bmp,png,jpeg}_decoder.cpp  the formats
-//   src/platform/core/drawing/sprites.cpp     key colour, clip, sizes
-//   src/platform/core/drawing/blit.cpp        draw_sprite, draw_sprite_keyed
-//   src/platform/core/drawing/drawing.cpp     sprite_target
 // =============================================================================
 
 // Enable the PNG and JPEG decoders, tried after those enabled before. 1; 0
@@ -468,8 +457,6 @@ int draw_sprite_keyed(int slot, int x, int y);
 // =============================================================================
 // Drawing: targets, pixel reads, text, rectangles, discs, colour and number
 // helpers
-//   src/platform/core/drawing/drawing.cpp    everything here
-//   src/platform/core/drawing/font_data.cpp  the built-in 8x16 font
 // =============================================================================
 
 // The picture as a drawing target, of the display's size; none when no
@@ -523,8 +510,6 @@ std::string number_text(int32_t value);
 // start_keyboard and release_keyboard (which reset it), and at a successful
 // open_display or open_window, which moves a mouse position outside the new
 // picture onto its last column or row.
-//   src/platform/core/input/input.cpp        the polls and readers
-//   src/platform/window/shared/key_table.cpp keys to PC scan codes
 // =============================================================================
 
 // Reads the mouse. 0, changing nothing, while the display is not active (or

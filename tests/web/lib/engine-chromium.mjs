@@ -1,5 +1,5 @@
-// Debian's headless Chromium, through the driver the Chromium-only tests
-// use (browser.mjs): one browser, one tab.
+// The driver's Chromium back end: Debian's headless Chromium over the
+// DevTools pipe (browser.mjs), one browser, one tab.
 import { Browser, sleep } from './browser.mjs';
 import { buttonOf } from './keys.mjs';
 

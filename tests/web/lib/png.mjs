@@ -1,5 +1,5 @@
-// Just enough of PNG to read Chromium's screenshots: 8-bit RGB or RGBA, not
-// interlaced. Pixels come back as 0xRRGGBB numbers.
+// Just enough of PNG to read the engines' screenshots: 8-bit RGB or RGBA,
+// not interlaced. Pixels come back as 0xRRGGBB numbers.
 import { inflateSync } from 'node:zlib';
 
 export function decodePng(bytes) {

@@ -29,7 +29,6 @@ export function useSite({ art = false } = {}) {
   return site;
 }
 
-// Loads the page and waits until the program has shown a few pictures.
 // A test file's tests, declared once by `body` for each engine that
 // PLIMKO_WEB_ENGINES names (lib/driver.mjs), the engines side by side and
 // each engine's tests one after another, unless `pages` asks for a pool:

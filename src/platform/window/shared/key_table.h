@@ -3,7 +3,9 @@
 // keys at 0x80 + code). One table serves both layers that read keys: the SDL
 // layer looks keys up by USB HID usage (SDL's scancodes are these), the web
 // layer by the browser's name for the key's place (KeyboardEvent.code,
-// whatever the keyboard's layout).
+// whatever the keyboard's layout). The usages are the Keyboard/Keypad page
+// (0x07) of the USB HID Usage Tables; the names are those of the W3C's UI
+// Events KeyboardEvent code Values.
 #pragma once
 
 #include <span>
