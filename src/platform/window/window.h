@@ -145,12 +145,23 @@ void show(const Surface& picture, std::span<const RowRun> changed);
 // Input: LAYER_input.cpp
 
 // Mouse input since the core last asked: motion in picture pixels, summed,
-// and each button's last change. Bounded whatever arrives, so input nobody
-// asks for costs nothing.
+// or a place to go to, and each button's last change. Bounded whatever
+// arrives, so input nobody asks for costs nothing.
 struct MouseReport {
   static constexpr long long kMotionLimit = 1LL << 40;  // no sum can overflow
   long long dx = 0, dy = 0;
   std::array<int, 3> last_change{-1, -1, -1};  // buttons 1..3: -1 none, 0 release, 1 press
+  // A picture pixel the mouse is to go to instead of moving (where the
+  // pointer cannot be taken, it goes where the pointer is): the core clamps
+  // it to the picture, whatever the mouse's place was.
+  bool placed = false;
+  long long x = 0, y = 0;
+
+  void place(long long to_x, long long to_y) {
+    placed = true;
+    x = std::clamp(to_x, -kMotionLimit, kMotionLimit);
+    y = std::clamp(to_y, -kMotionLimit, kMotionLimit);
+  }
 
   void add_motion(long long x, long long y) {
     // Each part is clamped first, so the sum cannot overflow either.

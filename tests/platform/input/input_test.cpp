@@ -4,6 +4,7 @@
 
 #include <array>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "core/core_state.h"
@@ -60,6 +61,43 @@ TEST_F(Input, PositionStaysOnThePictureWhateverTheMotion) {
     poll_mouse();
     EXPECT_EQ(mouse_x(), s.x) << s.dx;
     EXPECT_EQ(mouse_y(), s.y) << s.dy;
+  }
+}
+
+// A layer that knows where the pointer is (a page without pointer lock, a
+// finger) hands over a place: the mouse goes there, clamped, from wherever
+// it was, also after the display was closed and opened again or the mouse
+// started again, which keep or reset the core's place but not the layer's.
+TEST_F(Input, APlaceIsWhereTheMouseGoesWhateverItsPlaceWas) {
+  poll_mouse();
+  null_window().mouse.add_motion(200, 100);
+  poll_mouse();
+  ASSERT_EQ(mouse_x(), 200);
+  const struct {
+    const char* before;
+    long long x, y;
+    int want_x, want_y;
+  } steps[] = {{"nothing", 100, 50, 100, 50},
+               {"display opened again", 150, 60, 150, 60},
+               {"mouse started again", 10, 20, 10, 20},
+               {"nothing", 500, -7, 319, 0},
+               {"nothing", LLONG_MAX, LLONG_MIN, 319, 0}};
+  for (const auto& s : steps) {
+    const std::string before = s.before;
+    if (before == "display opened again") {
+      close_display();
+      ASSERT_EQ(start_sprites(), 1);
+      ASSERT_EQ(open_display(320, 240, 32, ""), 1);
+      poll_mouse();  // takes the mouse again
+    } else if (before == "mouse started again") {
+      start_mouse();
+      poll_mouse();
+    }
+    null_window().mouse.add_motion(7, 7);  // a place wins over motion with it
+    null_window().mouse.place(s.x, s.y);
+    poll_mouse();
+    EXPECT_EQ(mouse_x(), s.want_x) << "after " << s.before;
+    EXPECT_EQ(mouse_y(), s.want_y) << "after " << s.before;
   }
 }
 

@@ -46,8 +46,10 @@ int poll_mouse() {
     return 1;
   }
   const Surface& picture = core::back_buffer();
-  m.x = static_cast<int>(std::clamp<long long>(m.x + input.dx, 0, picture.width - 1));
-  m.y = static_cast<int>(std::clamp<long long>(m.y + input.dy, 0, picture.height - 1));
+  const long long x = input.placed ? input.x : m.x + input.dx;
+  const long long y = input.placed ? input.y : m.y + input.dy;
+  m.x = static_cast<int>(std::clamp<long long>(x, 0, picture.width - 1));
+  m.y = static_cast<int>(std::clamp<long long>(y, 0, picture.height - 1));
   for (int i = 0; i < 3; ++i)
     if (input.last_change[i] >= 0) m.buttons[i] = input.last_change[i];
   return 1;

@@ -202,19 +202,12 @@ MouseReport take_mouse_input() {
   MouseReport report = take(&g_state.mouse);
   if (g_state.tap_release) g_state.mouse.add_button(1, false);
   g_state.tap_release = tapped;
-  // The core applies what it takes while it holds the mouse (grab_mouse(true),
-  // input.cpp), clamped to the picture, and drops the rest: so the layer
-  // knows where the program's mouse is, and turns a place into motion.
-  if (!g_state.wants_mouse) return report;
-  if (g_state.has_target) {
-    report.dx = g_state.target_x - g_state.handed_x;
-    report.dy = g_state.target_y - g_state.handed_y;
+  // A place is handed over once the core holds the mouse (grab_mouse(true));
+  // before, it would be dropped with the rest.
+  if (g_state.wants_mouse && g_state.has_target) {
+    report.place(g_state.target_x, g_state.target_y);
     g_state.has_target = false;
   }
-  g_state.handed_x = static_cast<int>(
-      std::clamp<long long>(g_state.handed_x + report.dx, 0, std::max(0, g_state.width - 1)));
-  g_state.handed_y = static_cast<int>(
-      std::clamp<long long>(g_state.handed_y + report.dy, 0, std::max(0, g_state.height - 1)));
   return report;
 }
 

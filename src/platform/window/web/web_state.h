@@ -60,11 +60,9 @@ struct State {
   bool lock_refused = false;
   bool pointer_asked = false;  // a click has asked for it: the first is never the program's
   // The picture pixel under the pointer (or finger) that the program's mouse
-  // is to go to, and where that mouse is by what it has been handed: the
-  // boundary reports motion, so a place becomes the motion from there.
+  // is to go to, handed over as a place.
   bool has_target = false;
   int target_x = 0, target_y = 0;
-  int handed_x = 0, handed_y = 0;
   MouseReport mouse;
   MotionLeftOver motion_left_over;
   Settle settle;             // motion is dropped while the layout settles
