@@ -145,7 +145,17 @@ TEST_F(OnWeston, ShowsThePictureWalksMovesTheDotAndEndsOnAClick) {
 
   // The mouse moves the dot, right and down (weston's x11 backend hands on
   // more motion than the X pointer made, so where exactly is not asked).
-  move_mouse(2 * 50, 2 * 30);
+  // The mouse is the program's from the first poll after its window has the
+  // focus, which may come after the first pictures: motion before is not
+  // the program's, so the pointer moves again until the dot does.
+  for (int tries = 0; tries < 5; ++tries) {
+    move_mouse(2 * 50, 2 * 30);
+    const auto dot_moved = [&] {
+      Image picture;
+      return extract_picture(server_->screenshot(), picture).empty() && picture.at(1, 1) != kCyan;
+    };
+    if (wait_until(dot_moved, Millis(1000))) break;
+  }
   const Image moved =
       settled([](const Image& p) { return p.at(1, 1) != kCyan; }, "the dot moved off the corner");
   ASSERT_EQ(moved.width, kPictureWidth);

@@ -79,7 +79,7 @@ struct State {
   // On Wayland the compositor puts a new window on the output it chooses
   // (the pointer's, the focused one) and full screen goes to the output the
   // window is on: asked once the window is seen on an output other than the
-  // first, or after this many pictures.
+  // first, or after this many more pictures.
   int pictures_before_full_screen = 0;
   // How long a frame stays up: `retraces` of the display's refresh period
   // (more than one on fast displays, window/shared/retraces.h).

@@ -39,9 +39,10 @@ bool invisible_driver() {
 // is too dear for every frame, and a second late is soon enough for this.
 constexpr int kFramesBetweenDesktopChecks = 60;
 
-// A window seen on the first output only is taken as placed there after
-// about a tenth of a second.
-constexpr int kPicturesToBePlaced = 6;
+// A compositor says which output a surface is on as it first shows it,
+// before it asks for the next picture: by the third picture SDL knows, and a
+// window not seen elsewhere is on the first output.
+constexpr int kPicturesToBePlaced = 2;
 
 // An ordinary window's size: the picture scaled by the largest whole number
 // that leaves a margin of the desktop free, never bigger than the desktop.
