@@ -102,10 +102,12 @@ bool create_window(std::string* error) {
   return true;
 }
 
+// The window and what was made for it, its renderer before it; what is
+// taken from it is taken again at the next open.
 void destroy_window() {
   release_wayland();
   release_renderer();
-  SDL_DestroyWindow(g_state.window);
+  if (g_state.window) SDL_DestroyWindow(g_state.window);
   g_state.window = nullptr;
   g_state.surface = nullptr;
   g_state.path_chosen = false;
@@ -218,9 +220,11 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
   // was shown at: the compositor's answer to its first picture says so, and
   // SDL takes it. Opened again, it is made anew, a new surface.
   // An ordinary window's title bar needs libdecor there.
-  const bool decorate = !request.full_screen && !g_state.decorations && sdl::on_wayland();
-  if ((g_state.wayland.display || decorate) && !sdl::remake_window(decorate, error))
-    return std::nullopt;
+  if (sdl::on_wayland()) {
+    const bool shown = (SDL_GetWindowFlags(g_state.window) & SDL_WINDOW_SHOWN) != 0;
+    const bool decorate = !request.full_screen && !g_state.decorations;
+    if ((shown || decorate) && !sdl::remake_window(decorate, error)) return std::nullopt;
+  }
   sdl::link_x11();
   SDL_SetWindowTitle(g_state.window, request.title);
   SDL_DisplayMode mode{};
@@ -276,12 +280,8 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
 }
 
 void close() {
-  sdl::release_wayland();
   sdl::release_x11();
-  sdl::release_renderer();    // before its window
-  g_state.surface = nullptr;  // the window's own, freed with it
-  if (g_state.window) SDL_DestroyWindow(g_state.window);
-  g_state.window = nullptr;
+  sdl::destroy_window();
   if (g_state.video) {
     SDL_ShowCursor(SDL_ENABLE);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
