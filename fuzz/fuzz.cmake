@@ -33,3 +33,16 @@ target_link_libraries(png_fuzz PRIVATE ZLIB::ZLIB)
 add_executable(make_jpeg_seeds fuzz/make_jpeg_seeds.cpp)
 target_include_directories(make_jpeg_seeds PRIVATE tests/support)
 target_link_libraries(make_jpeg_seeds PRIVATE JPEG::JPEG)
+
+# The fuzzing itself, a CTest test a target (label fuzz, ctest --preset fuzz):
+# fuzz.seeds lays out the seeds first.
+add_test(NAME fuzz.seeds COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/make_seeds.sh
+  ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} $<TARGET_FILE:make_jpeg_seeds>)
+set_tests_properties(fuzz.seeds PROPERTIES FIXTURES_SETUP fuzz_seeds LABELS fuzz)
+foreach(target load_image bmp png jpeg)
+  add_test(NAME fuzz.${target} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/run_target.sh
+    ${CMAKE_BINARY_DIR} ${target} $<TARGET_FILE:${target}_fuzz>)
+  # No time limit of CTest's own: the fuzzer keeps to $PLIMKO_FUZZ_SECONDS.
+  set_tests_properties(fuzz.${target} PROPERTIES FIXTURES_REQUIRED fuzz_seeds LABELS fuzz
+    TIMEOUT 0)
+endforeach()

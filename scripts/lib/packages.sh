@@ -28,8 +28,8 @@ LIBRARY_PACKAGES=(libsdl2-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev)
 CONFIGURE_PACKAGES=(cmake pkg-config "${LIBRARY_PACKAGES[@]}")
 # Configuring and building it with the system's GCC.
 BUILD_PACKAGES=(build-essential "${CONFIGURE_PACKAGES[@]}")
-# The test programs (GoogleTest) and the benchmarks (Google Benchmark, which
-# CMake looks for whenever it configures bench/).
+# The test programs (GoogleTest) and the benchmarks (Google Benchmark, built
+# with PLIMKO_BENCH, which only the default preset and those from it leave on).
 TEST_PACKAGES=(libgtest-dev)
 BENCH_PACKAGES=(libbenchmark-dev)
 # A private virtual X server and xdotool to drive it.

@@ -8,9 +8,6 @@
 #   preset_test PRESET [CTEST_OPTION...]        ctest --preset PRESET
 #
 # Builds and tests run PLIMKO_JOBS jobs at once (scripts/lib/packages.sh).
-# PLIMKO_WERROR, when set, goes to every configure: ON makes warnings in the
-# project's own code errors, OFF stops that; unset, a build folder keeps what
-# it was configured with, but the sanitized preset turns it ON.
 
 # shellcheck source=scripts/lib/packages.sh
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
@@ -18,7 +15,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 preset_configure() {
   local preset=$1
   shift
-  cmake --preset "$preset" ${PLIMKO_WERROR:+"-DPLIMKO_WERROR=$PLIMKO_WERROR"} "$@" >/dev/null
+  cmake --preset "$preset" "$@" >/dev/null
 }
 
 preset_build() {

@@ -153,18 +153,20 @@ void Child::stop() {
   }
 }
 
+std::optional<std::filesystem::path> windows_build() {
+  const char* dir = std::getenv("PLIMKO_E2E_WINDOWS");
+  if (!dir || !*dir) return std::nullopt;
+  return std::filesystem::path(dir);
+}
+
 std::vector<std::string> program_command() {
-  const char* words = std::getenv("PLIMKO_E2E_PROGRAM");
-  if (!words || !*words) return {PLIMKO_BINARY};
-  std::vector<std::string> argv;
-  std::istringstream in(words);
-  for (std::string word; in >> word;) argv.push_back(word);
-  return argv;
+  const auto windows = windows_build();
+  if (!windows) return {PLIMKO_BINARY};
+  return {PLIMKO_WINE_RUN, (*windows / "plimko.exe").string()};
 }
 
 bool program_is_windows() {
-  const char* flag = std::getenv("PLIMKO_E2E_WINDOWS");
-  return flag && std::string(flag) == "1";
+  return windows_build().has_value();
 }
 
 int run_tool(const std::vector<std::string>& argv, const std::string& display, Millis timeout) {

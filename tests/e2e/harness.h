@@ -104,10 +104,12 @@ class Child {
   std::optional<Ending> ending_;
 };
 
-// The program under test: PLIMKO_BINARY, or the words of $PLIMKO_E2E_PROGRAM
-// when set (scripts/test-windows: "scripts/lib/wine-run .../plimko.exe").
+// $PLIMKO_E2E_WINDOWS, when set, is a Windows build folder (build-windows/):
+// the program under test is then its plimko.exe, under Wine, in the Wine
+// prefix scripts/lib/wine-run keeps there.
+std::optional<std::filesystem::path> windows_build();
+// The program under test: PLIMKO_BINARY, or the Windows build's under Wine.
 std::vector<std::string> program_command();
-// $PLIMKO_E2E_WINDOWS=1: the program is the Windows build, under Wine.
 bool program_is_windows();
 
 // Runs a command to completion with DISPLAY set; a command that outlives the

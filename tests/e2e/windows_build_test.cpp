@@ -1,7 +1,7 @@
 // The Windows build under Wine shows what the Linux build shows, pixel for
 // pixel, on the same screen: the start-up picture, the picture after a jump
 // to the right (a walk of a known length) and after a mouse move. Runs only where
-// scripts/test-windows points the tests at it (PLIMKO_E2E_WINDOWS=1).
+// scripts/test-windows points the tests at it (PLIMKO_E2E_WINDOWS).
 #include <gtest/gtest.h>
 
 #include <thread>
