@@ -22,49 +22,38 @@
 // Every library offers exactly the operations below and behaves the same
 // except for what reaches a screen, and for these differences by platform:
 //
-//                 Desktop (X11,        Windows              Browser
-//                 Wayland)
-//   Full screen   borderless window    the same, made full  the page's canvas;
-//                 at the desktop's     screen before it is  the first click
-//                 own mode             first shown          (or touch) asks for
-//                                                           full screen (a click
-//                                                           not in a frame);
-//                                                           until then it draws
-//                                                           as a window does,
-//                                                           focused or not
-//   The mouse     taken by the first   the same             the first click on
-//                 poll_mouse while                          the picture takes
-//                 active                                    it (pointer lock)
-//                                                           and is not the
-//                                                           program's; Escape
-//                                                           gives it back;
-//                                                           without a lock the
-//                                                           mouse is where the
-//                                                           pointer is; a finger
-//                                                           on the picture is
-//                                                           the mouse, a tap a
-//                                                           left click
-//   Keys          every key            the two Windows      F1 to F12 stay the
-//                                      keys are kept from   browser's (never
-//                                      the system while     held); the others
-//                                      active               do not scroll the
-//                                                           page; the page's
-//                                                           on-screen controls
-//                                                           hold keys too
-//   Presenting    a renderer that      Direct3D, where it   each animation
-//                 waits for the        waits for the        frame
-//                 retrace, else a      retrace, else a
-//                 clock                clock
-//   Active        focused and not      the same             the page visible
-//                 minimised                                 and focused
-//   Ctrl+Z        hides the window,    none (no SIGTSTP)    none
-//                 stops
+//                 X11, Wayland         Windows              Browser
+//   Full screen   borderless window    the same (a)         the page's canvas;
+//                 at the desktop mode                       asked for at the
+//                                                           first click (b)
+//   The mouse     taken at the first   the same             pointer lock, at the
+//                 poll_mouse while                          first click on the
+//                 active                                    picture (c)
+//   Keys          every key            Windows keys kept    F1 to F12 stay the
+//                                      while active         browser's (d)
+//   Presenting    at the retrace       the same (Direct3D)  each animation
+//                 (else a clock)                            frame
+//   Active        focused, not         the same             visible and focused
+//                 minimised
+//   Ctrl+Z        hides, stops         none (no SIGTSTP)    none
+//
+//   (a) made full screen before it is first shown.
+//   (b) or touch, and not in a frame; until then it draws as a window does,
+//       focused or not.
+//   (c) that click is not the program's, and Escape gives the pointer back;
+//       without a lock the mouse is where the pointer is; a finger on the
+//       picture is the mouse, a tap a left click.
+//   (d) never held; the other keys do not scroll the page; the page's
+//       on-screen controls hold keys too.
+//
+// What it does not do, anywhere: sound; text input (a key is held or not,
+// never typed); two windows or displays at once; threads (see Threads below);
+// callbacks (the program polls).
 //
 // Pacing to the display's refresh rate follows one rule everywhere
 // (present_frame, step 5).
 //
 // Where the project's sources are: docs/layout.md in the plimko project.
-// Each group of declarations below names the files that implement it.
 //
 // =============================================================================
 // LINKING
