@@ -65,7 +65,9 @@ const std::vector<ScriptedRun>& runs() {
   return all;
 }
 
-fs::path source_root() { return fs::path(PLIMKO_TEST_DATA).parent_path().parent_path(); }
+fs::path source_root() {
+  return fs::path(PLIMKO_TEST_DATA).parent_path().parent_path();
+}
 
 void lay_out_art(Art art) {
   const fs::path data = PLIMKO_TEST_DATA;

@@ -286,7 +286,9 @@ void close() {
     SDL_ShowCursor(SDL_ENABLE);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
-  SDL_Quit();
+  // A host program may use SDL itself (timers, events, audio): SDL goes
+  // away whole only when nothing else of it is left running.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   sdl::release_stop_requests();
   sdl::release_windows_keys();
   g_state = sdl::State{};

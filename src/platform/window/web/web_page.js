@@ -85,6 +85,7 @@ webLayer.touch = {
   kTapMs: 300,       // longer is a hold, not a tap
   kTapSlopCss: 10,   // further is a drag, not a tap
   listening: null,   // the listeners, while the layer listens
+  fullScreen: false, // the open display's: whether the first touch asks for it
   taken: false,      // the page's first touch came
   finger: null,      // the finger on the picture: { id, x, y, at, far }
   moved: false,      // its place changed since take()
@@ -92,6 +93,8 @@ webLayer.touch = {
   taps: 0,
 
   listen(fullScreen) {
+    // A program that opens again keeps the listeners, with the new open's mode.
+    this.fullScreen = fullScreen;
     if (this.listening) return;
     const canvas = webLayer.canvas;
     // The first touch goes no further, its release included; the release
@@ -111,7 +114,7 @@ webLayer.touch = {
       first = null;
       e.stopImmediatePropagation();
       const page = document.documentElement;
-      if (e.type === "pointerup" && fullScreen && document.fullscreenEnabled && !document.fullscreenElement &&
+      if (e.type === "pointerup" && this.fullScreen && document.fullscreenEnabled && !document.fullscreenElement &&
           page.requestFullscreen) {
         const asked = page.requestFullscreen();
         if (asked) asked.catch(() => {});
