@@ -2,7 +2,8 @@
 # scripts/check-boundary passes on the tree as it is and fails on each kind
 # of crossing, put into a copy of the sources one at a time (a new file in
 # window/shared/ that no two layers include is one; emscripten in a web file
-# the native tests build, by CMakeLists.txt's list, is another).
+# the native tests build, by CMakeLists.txt's list, is another; so is the
+# platform's insides in a program folder that is new).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 check=$here/scripts/check-boundary
@@ -18,6 +19,7 @@ while IFS='|' read -r file line; do
   rm -rf "$scratch/src"
   cp -r "$here/src" "$scratch/src"
   cp "$here/CMakeLists.txt" "$scratch/"
+  mkdir -p "$(dirname "$scratch/$file")"  # a program folder that is not there yet
   printf '%s\n' "$line" >>"$scratch/$file"
   if out=$("$check" "$scratch" 2>&1); then
     echo "FAIL: not caught: $line in $file"
@@ -42,6 +44,15 @@ src/platform/window/shared/key_table.cpp|#include <emscripten/html5.h>
 src/platform/window/sdl/sdl_window.cpp|#include <emscripten/emscripten.h>
 src/platform/core/display/display.cpp|#include <emscripten.h>
 src/app/demo.cpp|#include "core/core_state.h"
+src/sheet_viewer/compose.cpp|#include "core/core_state.h"
+src/sheet_viewer/viewer.h|#include "window/window.h"
+src/sheet_viewer/main.cpp|#include "../platform/core/drawing/sprites.h"
+src/sheet_viewer/start_up.cpp|#include "../app/demo_state.h"
+src/sheet_viewer/start_up.cpp|#include <core/images/loader.h>
+src/sheet_viewer/compose.cpp|#include <SDL.h>
+src/sheet_viewer/main.cpp|#include <emscripten/html5.h>
+src/app/compose.cpp|#include <sheet_viewer/viewer.h>
+src/new_tool/main.cpp|#include "window/null/null_window.h"
 src/platform/window/sdl/sdl_present_path.cpp|#include "core/display/pacing.h"
 src/platform/window/sdl/sdl_placement.h|#include <emscripten/html5.h>
 src/platform/window/sdl/sdl_windows_keys.h|#include "window/null/null_window.h"
