@@ -19,8 +19,8 @@ class HostProgram : public ProgramOnX {
     Launch how;
     how.argv = {PLIMKO_SDL_HOST};
     how.cwd = dir();
-    how.env = {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt},
-               {"SDL_VIDEODRIVER", std::nullopt}};
+    how.env = {
+        {"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
     how.out = dir() / "stdout.txt";
     how.err = dir() / "stderr.txt";
     program_ = std::make_unique<Child>(how);

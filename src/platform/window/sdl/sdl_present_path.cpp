@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "window/shared/retraces.h"
+
 namespace plimko::window::sdl {
 
 PresentOverride parse_present_override(const char* value) {
@@ -26,6 +28,17 @@ PresentPath choose_present_path(PresentOverride forced, bool renderer_waits) {
     default:
       return renderer_waits ? PresentPath::kRenderer : PresentPath::kSurface;
   }
+}
+
+FrameTiming frame_timing(int refresh_hz) {
+  if (refresh_hz <= 0) return {};
+  const int retraces = retraces_per_frame(refresh_hz);
+  return {retraces, std::chrono::microseconds(1000000LL * retraces / refresh_hz)};
+}
+
+int presents_per_frame(bool presents_wait, int retraces, bool swap_interval_holds) {
+  if (!presents_wait || swap_interval_holds) return 1;
+  return retraces < 1 ? 1 : retraces;
 }
 
 }  // namespace plimko::window::sdl

@@ -4,6 +4,7 @@
 // out (sdl_present.cpp, sdl_renderer_present.cpp); they do the trying.
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 namespace plimko::window::sdl {
@@ -41,5 +42,19 @@ bool renderer_waits_for_retrace(const RendererFacts& facts);
 // where it waits for the retrace, the window's pixels where it does not.
 // Whichever cannot be had, the window layer falls back on the other.
 PresentPath choose_present_path(PresentOverride forced, bool renderer_waits);
+
+// How long each frame stays up on a display of the given refresh rate (SDL's
+// whole hertz; 0 when unknown): that many retraces, and the frame period the
+// core's clock paces by, those retraces' time together. Unknown: nothing.
+struct FrameTiming {
+  int retraces = 1;
+  std::chrono::microseconds period{};
+};
+FrameTiming frame_timing(int refresh_hz);
+
+// How many times the renderer path presents each picture: once where its
+// presents do not wait (the clock paces) or the swap interval itself holds
+// each frame for all its retraces, else once per retrace.
+int presents_per_frame(bool presents_wait, int retraces, bool swap_interval_holds);
 
 }  // namespace plimko::window::sdl

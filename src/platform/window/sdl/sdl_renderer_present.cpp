@@ -44,14 +44,17 @@ bool make_texture() {
 // presenting the same picture again. Wayland's EGL takes any interval but
 // waits for one frame callback whatever it is, so it gets repeats too.
 void set_retraces_per_frame(const SDL_RendererInfo& info) {
-  g_state.presents_per_frame = 1;
-  if (!g_state.renderer_vsync || g_state.retraces <= 1) return;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (std::strncmp(info.name, "opengl", 6) == 0 && driver && std::strcmp(driver, "x11") == 0 &&
-      SDL_GL_SetSwapInterval(g_state.retraces) == 0 && SDL_GL_GetSwapInterval() == g_state.retraces)
-    return;
-  if (std::strncmp(info.name, "opengl", 6) == 0) SDL_GL_SetSwapInterval(1);
-  g_state.presents_per_frame = g_state.retraces;
+  bool interval_holds = false;
+  if (g_state.renderer_vsync && g_state.retraces > 1) {
+    const bool gl = info.name && std::strncmp(info.name, "opengl", 6) == 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    interval_holds = gl && driver && std::strcmp(driver, "x11") == 0 &&
+                     SDL_GL_SetSwapInterval(g_state.retraces) == 0 &&
+                     SDL_GL_GetSwapInterval() == g_state.retraces;
+    if (gl && !interval_holds) SDL_GL_SetSwapInterval(1);
+  }
+  g_state.presents_per_frame =
+      sdl::presents_per_frame(g_state.renderer_vsync, g_state.retraces, interval_holds);
 }
 
 }  // namespace

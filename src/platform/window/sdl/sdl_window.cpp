@@ -14,7 +14,6 @@
 #include "window/sdl/sdl_present_path.h"
 #include "window/sdl/sdl_state.h"
 #include "window/sdl/sdl_video_driver.h"
-#include "window/shared/retraces.h"
 #include "window/window.h"
 
 namespace plimko::window {
@@ -231,8 +230,9 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
   const int display = std::max(0, SDL_GetWindowDisplayIndex(g_state.window));
   const bool have_mode = SDL_GetDesktopDisplayMode(display, &mode) == 0;
   if (have_mode && mode.refresh_rate > 0) {
-    g_state.retraces = retraces_per_frame(mode.refresh_rate);
-    g_state.period = std::chrono::microseconds(1000000LL * g_state.retraces / mode.refresh_rate);
+    const sdl::FrameTiming timing = sdl::frame_timing(mode.refresh_rate);
+    g_state.retraces = timing.retraces;
+    g_state.period = timing.period;
   }
   if (request.full_screen) {
     // Today's screens offer no mode of the picture's size: take the whole

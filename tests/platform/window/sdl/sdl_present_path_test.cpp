@@ -47,5 +47,37 @@ TEST(PresentChoice, PathFromOverrideAndRetrace) {
   EXPECT_EQ(choose_present_path(PresentOverride::kRenderer, false), PresentPath::kRenderer);
 }
 
+// On a display faster than the loop each frame stays up for n retraces, and
+// the clock's period is all n of them: at 120 Hz the demo still runs at 60.
+TEST(FrameTiming, EachFrameIsTheRetracesItStaysUpFor) {
+  struct Case {
+    int hz, retraces;
+    long long period_us;
+  };
+  const Case cases[] = {
+      {60, 1, 16666},  {75, 1, 13333},  {120, 2, 16666}, {144, 2, 13888},
+      {165, 3, 18181}, {240, 4, 16666}, {30, 1, 33333},
+  };
+  for (const Case& c : cases) {
+    const FrameTiming t = frame_timing(c.hz);
+    EXPECT_EQ(t.retraces, c.retraces) << c.hz << " Hz";
+    EXPECT_EQ(t.period.count(), c.period_us) << c.hz << " Hz";
+  }
+  EXPECT_EQ(frame_timing(0).period.count(), 0);  // unknown
+  EXPECT_EQ(frame_timing(-5).retraces, 1);
+}
+
+// Without swap control a picture is presented once per retrace it stays up,
+// so the frame still lasts n retraces; with it, or when the clock paces,
+// once.
+TEST(FrameTiming, RendererPresentsEachPictureOncePerRetraceWithoutSwapControl) {
+  EXPECT_EQ(presents_per_frame(true, 2, false), 2);
+  EXPECT_EQ(presents_per_frame(true, 4, false), 4);
+  EXPECT_EQ(presents_per_frame(true, 2, true), 1);
+  EXPECT_EQ(presents_per_frame(false, 2, false), 1);
+  EXPECT_EQ(presents_per_frame(true, 1, false), 1);
+  EXPECT_EQ(presents_per_frame(true, 0, false), 1);
+}
+
 }  // namespace
 }  // namespace plimko::window::sdl
