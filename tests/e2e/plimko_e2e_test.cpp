@@ -192,6 +192,29 @@ TEST_F(PlimkoOnX, FirstPresentShowsTheWholePictureAndTheWindowIsSentWholeOnce) {
   click_and_expect_status_zero();
 }
 
+// The renderer path (Wayland, Windows, a 30-bit X screen) shows nothing
+// before the first picture either: no black frame first.
+TEST_F(PlimkoOnX, OnTheRendererPathTooTheFirstPresentIsTheWholePicture) {
+  if (program_is_windows()) GTEST_SKIP() << "the present counter is preloaded into Linux programs";
+  Env env = counting_presents();
+  ASSERT_TRUE(presents_);
+  for (auto& [name, value] : env)  // Mesa's allocations outlive its unloading
+    if (name == "ASAN_OPTIONS") value = asan_options_without_leak_checks();
+  env.push_back({kStopAfterPresentsVariable, "1"});
+  env.push_back({"PLIMKO_PRESENT", "renderer"});
+  start(700, 500, true, env);
+  ASSERT_TRUE(wait_until([&] { return stopped(program_->pid()); }, Millis(10000)))
+      << "never stopped after its first present";
+  EXPECT_EQ(logged(presents_->presents), 1u);
+  EXPECT_STREQ(presents_->renderer, "opengl") << "presented through a renderer";
+  last_screen_ = server_->screenshot();
+  Image first;
+  EXPECT_EQ(extract_picture(last_screen_, first), "");
+  EXPECT_EQ(frame_problems(first, 0, 0), "");
+  ASSERT_EQ(::kill(program_->pid(), SIGCONT), 0);
+  click_and_expect_status_zero();
+}
+
 TEST_F(PlimkoOnX, DotFollowsRelativeMotionHeldInsideThePicture) {
   struct Move {
     int dx, dy;  // sent
