@@ -322,6 +322,32 @@ TEST_F(PlimkoOnX, HeldKeysDoNothingWhileAnotherWindowHasFocus) {
             "");
 }
 
+// With no compositor, a window that covered the picture and its black bands
+// leaves its image behind when it goes, unless the program draws all of it
+// again: the bands too.
+TEST_F(PlimkoOnX, AnExposedWindowIsDrawnAgainBandsAndAll) {
+  start(700, 500);  // scaled by 2: bands of 30 pixels left and right, 10 above and below
+  const Image before = settled_start();
+  ASSERT_EQ(frame_problems(before, 0, 0), "");
+
+  Launch message;
+  message.argv = {"xmessage", "-geometry", "200x120+0+0", "over the band"};
+  message.env = {{"DISPLAY", server_->display()}};
+  other_ = std::make_unique<Child>(message);
+  ASSERT_TRUE(
+      wait_until([&] { return server_->window_of_class("Xmessage").has_value(); }, Millis(10000)));
+  std::this_thread::sleep_for(Millis(300));  // drawn, over both
+  other_.reset();
+  ASSERT_TRUE(
+      wait_until([&] { return !server_->window_of_class("Xmessage").has_value(); }, Millis(5000)));
+
+  // settled() takes only a screen whose bands are black around the picture.
+  const Image after = settled([](const Image&) { return true; }, "the window drawn again");
+  ASSERT_GT(after.width, 0);
+  EXPECT_EQ(differences(after, before, [](int, int) { return false; }), "");
+  click_and_expect_status_zero();
+}
+
 TEST_F(PlimkoOnX, RunsWithoutImagesAndAClickEndsIt) {
   start(kPictureWidth, kPictureHeight, false);
   const Image first = settled(
