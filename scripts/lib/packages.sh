@@ -34,9 +34,9 @@ TEST_PACKAGES=(libgtest-dev)
 BENCH_PACKAGES=(libbenchmark-dev)
 # A private virtual X server and xdotool to drive it.
 XVFB_PACKAGES=(xvfb xdotool)
-# The end-to-end tests on X: the above, and xmessage (x11-utils) for a window
-# that takes the focus.
-E2E_X_PACKAGES=("${XVFB_PACKAGES[@]}" x11-utils)
+# The end-to-end tests on X: the above, xmessage (x11-utils) for a window
+# that takes the focus, and a window manager (icewm) for what one changes.
+E2E_X_PACKAGES=("${XVFB_PACKAGES[@]}" x11-utils icewm)
 # Wayland compositors: weston (with Xwayland, for a desktop session's
 # environment), GNOME's mutter and KDE's KWin (fractional scales) nested in
 # Xvfb, mutter on a session bus of its own (dbus-run-session); sway

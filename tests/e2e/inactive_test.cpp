@@ -142,5 +142,37 @@ TEST_F(Inactive, StoppedFromTheTerminalItGivesThePointerBackUntilContinued) {
   click_and_expect_status_zero();
 }
 
+// Under a window manager the window is withdrawn while stopped, and the
+// manager forgets its state: brought back with fg, it must ask for the
+// whole screen again, not come back as a window among the manager's own.
+TEST_F(Inactive, UnderAWindowManagerItTakesTheWholeScreenAgainAfterAStop) {
+  server_ = std::make_unique<XServer>(2 * kPictureWidth, 2 * kPictureHeight, dir() / "xvfb.log");
+  Launch wm;
+  wm.argv = {"icewm"};
+  wm.env = {{"DISPLAY", server_->display()}};
+  other_ = std::make_unique<Child>(wm);
+  // Its taskbar is up: the screen is no longer black everywhere.
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const Image screen = server_->screenshot();
+        for (int y = 0; y < screen.height; ++y)
+          for (int x = 0; x < screen.width; ++x)
+            if (screen.at(x, y) != 0) return true;
+        return false;
+      },
+      Millis(10000)))
+      << "icewm (Debian package icewm) drew nothing";
+  launch();
+  // settled() takes only a screen that is the picture and black bands.
+  ASSERT_GT(settled_numbers().width, 0) << "not full screen under the window manager";
+
+  ASSERT_EQ(::kill(program_->pid(), SIGTSTP), 0);
+  ASSERT_TRUE(wait_until([&] { return stopped(program_->pid()); }, Millis(3000)));
+  ASSERT_EQ(::kill(program_->pid(), SIGCONT), 0);
+  ASSERT_TRUE(wait_until([&] { return !stopped(program_->pid()); }, Millis(3000)));
+  EXPECT_GT(settled_numbers().width, 0) << "not full screen again after fg";
+  click_and_expect_status_zero();
+}
+
 }  // namespace
 }  // namespace e2e
