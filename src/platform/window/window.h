@@ -3,8 +3,8 @@
 // window layer converts what it is handed and sends it, and answers with
 // data. A window layer never reads or writes the core's state; it includes
 // this header, its own files, window/shared/ (pure helpers two layers or
-// more use) and the pixel-surface type, nothing else of the core
-// (scripts/check-boundary).
+// more use) and pixels/ (the surface type, which neither side owns), and
+// nothing of the core (scripts/check-boundary).
 //
 // Exactly one window layer is linked into a program:
 //   window/sdl/   a real window over SDL2 (X11, Wayland, Windows)
@@ -32,7 +32,7 @@
 #include <string>
 #include <utility>
 
-#include "core/images/surface.h"
+#include "pixels/surface.h"
 
 namespace plimko::window {
 

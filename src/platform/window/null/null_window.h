@@ -12,7 +12,7 @@
 #include <chrono>
 #include <vector>
 
-#include "core/images/surface.h"
+#include "pixels/surface.h"
 #include "window/window.h"
 
 namespace plimko::window::null {
