@@ -18,7 +18,7 @@ namespace plimko::bench {
 void open_core() {
   // Only the drawing is measured here: a real window's present also pays for
   // finding the changed rows, which show/demo_frame measures.
-  window::null::null_window().wants_changed_rows = false;
+  core::CORE.find_changed_rows = false;
   if (!core::display_open()) {
     start_sprites();
     open_display(kScreenWidth, kScreenHeight, 32, "");

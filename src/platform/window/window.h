@@ -122,11 +122,6 @@ struct RowRun {
 // When: present_frame, before each show.
 bool restore_if_lost();
 
-// Whether the layer sends the changed rows anywhere. False spares the core
-// comparing the picture with the last one: the layer is then handed each
-// picture with no rows listed. When: present_frame, before each show.
-bool wants_changed_rows();
-
 // True when the window no longer shows the last picture it was handed, in
 // whole or in part (new pixels, an expose, a show that failed): the core
 // then hands over every row at the next show. When: present_frame, just
@@ -136,7 +131,7 @@ bool needs_whole_picture();
 // Puts the finished picture on the screen: `changed` lists, in order and
 // without overlap, the rows that differ from the picture handed last time
 // (every row, when needs_whole_picture said so or the size changed; none,
-// when nothing changed, or when wants_changed_rows said no). Returns once
+// when nothing changed). Returns once
 // the display has it; the core decides whether to wait for the next frame.
 // When: present_frame, once a frame.
 void show(const Surface& picture, std::span<const RowRun> changed);

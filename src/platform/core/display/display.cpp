@@ -108,11 +108,11 @@ int present_frame() {
   // them when the window lost what it showed.
   const Surface& picture = core::back_buffer();
   const bool whole = window::needs_whole_picture();
-  if (window::wants_changed_rows()) {
+  if (CORE.find_changed_rows) {
     if (whole) CORE.shown = Surface{};
     core::changed_rows(picture, &CORE.shown, core::kMergeGap, &CORE.changed);
   } else {
-    CORE.shown = Surface{};  // every row, should the layer want them again
+    CORE.shown = Surface{};  // every row, once they are wanted again
     CORE.changed.clear();
   }
   const core::PaceClock::time_point before = core::PaceClock::now();

@@ -11,10 +11,6 @@ bool restore_if_lost() {
   return null_window().restorable;
 }
 
-bool wants_changed_rows() {
-  return null_window().wants_changed_rows;
-}
-
 bool needs_whole_picture() {
   return take(&null_window().lost_picture);
 }

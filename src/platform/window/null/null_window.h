@@ -23,10 +23,6 @@ struct NullWindow {
   bool can_open = true;    // open() succeeds
   bool active = true;      // the "window" is in front
   bool restorable = true;  // lost pixels can be taken again
-  // Whether the core works out the changed rows for it: off where only the
-  // drawing's cost counts (the benchmarks), as a layer that sends nothing
-  // would have it.
-  bool wants_changed_rows = true;
   // Reported, and cleared, at the next needs_whole_picture(): the "window"
   // lost what it showed.
   bool lost_picture = false;

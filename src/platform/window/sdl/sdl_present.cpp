@@ -59,10 +59,6 @@ bool restore_if_lost() {
   return sdl::take_surface();
 }
 
-bool wants_changed_rows() {
-  return true;
-}
-
 bool needs_whole_picture() {
   return take(&g_state.picture_lost);
 }

@@ -103,10 +103,6 @@ bool restore_if_lost() {
   return g_state.open;  // a canvas keeps its pixels
 }
 
-bool wants_changed_rows() {
-  return true;
-}
-
 bool needs_whole_picture() {
   return take(&g_state.picture_lost);
 }
