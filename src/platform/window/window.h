@@ -19,30 +19,24 @@
 // record in a header of its own. The null layer is the template for a new
 // layer: those files, each function in its place, and nothing else.
 //
+// This header holds data types and the functions the core calls, nothing a
+// layer calls: the helpers layers share to build their answers (each handed
+// over once, mouse input summed within bounds) are window/shared/reports.h.
+//
 // Every function here is called by the core alone (core/display/display.cpp
 // and core/input/input.cpp), on the program's thread. Per function: what it
 // does; when, and from which platform operation.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>
 
 #include "pixels/surface.h"
 
 namespace plimko::window {
-
-// Every answer about what happened since the core last asked (mouse input,
-// a lost picture, a close request) is read and cleared in one step: what
-// `held` holds, which is left as new.
-template <typename T>
-T take(T* held) {
-  return std::exchange(*held, T{});
-}
 
 // =============================================================================
 // Lifetime: LAYER_window.cpp
@@ -141,7 +135,9 @@ void show(const Surface& picture, std::span<const RowRun> changed);
 
 // Mouse input since the core last asked: motion in picture pixels, summed,
 // or a place to go to, and each button's last change. Bounded whatever
-// arrives, so input nobody asks for costs nothing.
+// arrives (each value within kMotionLimit, however much is summed; layers
+// fill it with window/shared/reports.h), so input nobody asks for costs
+// nothing.
 struct MouseReport {
   static constexpr long long kMotionLimit = 1LL << 40;  // no sum can overflow
   long long dx = 0, dy = 0;
@@ -151,21 +147,6 @@ struct MouseReport {
   // it to the picture, whatever the mouse's place was.
   bool placed = false;
   long long x = 0, y = 0;
-
-  void place(long long to_x, long long to_y) {
-    placed = true;
-    x = std::clamp(to_x, -kMotionLimit, kMotionLimit);
-    y = std::clamp(to_y, -kMotionLimit, kMotionLimit);
-  }
-
-  void add_motion(long long x, long long y) {
-    // Each part is clamped first, so the sum cannot overflow either.
-    dx = std::clamp(dx + std::clamp(x, -kMotionLimit, kMotionLimit), -kMotionLimit, kMotionLimit);
-    dy = std::clamp(dy + std::clamp(y, -kMotionLimit, kMotionLimit), -kMotionLimit, kMotionLimit);
-  }
-  void add_button(int button, bool pressed) {
-    if (button >= 1 && button <= 3) last_change[button - 1] = pressed ? 1 : 0;
-  }
 };
 
 // The mouse input that arrived since the last call. When: poll_mouse (the

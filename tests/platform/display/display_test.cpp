@@ -10,6 +10,7 @@
 #include "plimko/platform.h"
 #include "test_support.h"
 #include "window/null/null_window.h"
+#include "window/shared/reports.h"
 
 namespace plimko {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(Display, OpeningAgainReplacesThePictureAndKeepsTheSprites) {
   end_drawing();
   start_mouse();
   poll_mouse();
-  null_window().mouse.add_motion(300, 200);
+  window::add_motion(&null_window().mouse, 300, 200);
   poll_mouse();
   ASSERT_EQ(open_window(40, 30, 32, ""), 1);
   EXPECT_EQ(sprite_width(2), 2);

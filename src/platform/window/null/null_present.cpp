@@ -1,6 +1,7 @@
 // Presenting on the null layer: nothing is shown; each picture and the rows
 // handed with it are recorded, and the record says whether pixels were lost.
 #include "window/null/null_window.h"
+#include "window/shared/reports.h"
 #include "window/window.h"
 
 namespace plimko::window {

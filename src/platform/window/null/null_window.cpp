@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "window/shared/reports.h"
 #include "window/window.h"
 
 namespace plimko::window {

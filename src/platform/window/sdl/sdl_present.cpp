@@ -8,6 +8,7 @@
 
 #include "window/sdl/sdl_present_path.h"
 #include "window/sdl/sdl_state.h"
+#include "window/shared/reports.h"
 #include "window/window.h"
 
 namespace plimko::window {

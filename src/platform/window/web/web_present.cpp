@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "window/shared/reports.h"
 #include "window/web/web_pacing.h"
 #include "window/web/web_state.h"
 #include "window/window.h"
