@@ -65,12 +65,22 @@ struct Opened {
 // What handling the waiting window events found.
 struct Events {
   bool close_requested = false;  // close button, Alt+F4, the window manager
+  // Empty while the display is there. Once the connection to the display
+  // server has broken, one line saying so: the core then ends the program.
+  std::string display_gone;
 };
 
+// The core's one way out once the display is gone: `why` as one line on
+// stderr, then the process ends with status 1; it never returns. A layer
+// reports the loss as data (Events::display_gone) wherever it can, and calls
+// this only from where it cannot return to the core at all: Xlib's handler
+// for a broken connection, after which Xlib would end the process itself.
+using EndForLostDisplay = void (*)(const char* why);
+
 // Starts the window system and creates the window, hidden. False, with the
-// reason in `error`, when there is no display to show a window on.
-// When: start_sprites, once until close.
-bool start(std::string* error);
+// reason in `error`, when there is no display to show a window on. The
+// layer keeps `lost` until close. When: start_sprites, once until close.
+bool start(std::string* error, EndForLostDisplay lost);
 
 // Shows the window for a picture of request.width x request.height, cleared
 // to black, and says what the layer now knows of it. Nothing, with the
@@ -82,8 +92,9 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error);
 // Safe to call in any state, more than once. When: close_display.
 void close();
 
-// Handles every waiting window event: the program's only event handling.
-// When: first thing in each present_frame.
+// Handles every waiting window event: the program's only event handling,
+// and where a layer finds its display gone. When: first thing in each
+// present_frame.
 Events handle_events();
 
 // False while the window has lost focus, is minimised or was never opened:

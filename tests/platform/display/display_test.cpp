@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/core_state.h"
@@ -223,6 +225,28 @@ TEST_F(Display, CloseRequestsAreReportedNeverActedOn) {
   EXPECT_EQ(close_requested(), 1) << "a request stays until the display closes";
   close_display();
   EXPECT_EQ(close_requested(), 0);
+}
+
+// A lost display ends the program from the core alone, the same way
+// whichever way the layer tells it: with the events (the Wayland check), or
+// through the way out start() handed it (Xlib's handler, which cannot
+// return). The layer's line, alone on stderr, and status 1.
+TEST_F(Display, ALostDisplayEndsTheProgramWithTheLayersLineAndStatusOne) {
+  ASSERT_EQ(start_sprites(), 1);
+  ASSERT_EQ(open_display(8, 4, 32, ""), 1);
+  EXPECT_EQ(present_frame(), 1) << "a display that is there ends nothing";
+  EXPECT_EXIT(
+      {
+        null_window().display_gone = "X connection to :7 broken";
+        present_frame();
+        std::fprintf(stderr, "still running\n");
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(1), "^X connection to :7 broken\n$");
+  ASSERT_NE(null_window().end_for_lost_display, nullptr) << "start() hands the core's way out";
+  EXPECT_EXIT(null_window().end_for_lost_display("Wayland connection to w-1 broken (Broken pipe)"),
+              ::testing::ExitedWithCode(1),
+              "^Wayland connection to w-1 broken \\(Broken pipe\\)\n$");
 }
 
 TEST_F(Display, ClosingFreesEverythingAndEndsAnOpenDrawing) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "pixels/surface.h"
@@ -30,9 +31,11 @@ struct NullWindow {
   std::array<bool, 256> keys{};  // held keys, by scan code
   MouseReport mouse;             // handed over at the next take_mouse_input()
   bool close_requested = false;  // reported, and cleared, at the next handle_events()
+  std::string display_gone;      // likewise: the display's connection broke
 
   // What it was told.
   bool started = false;
+  EndForLostDisplay end_for_lost_display = nullptr;  // what start() was handed
   bool open = false;
   OpenRequest opened;  // the last open request (its title not kept)
   bool mouse_grabbed = false;
