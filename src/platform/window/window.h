@@ -1,7 +1,9 @@
 // The window boundary: everything a window layer provides to the software
 // core, and nothing else. Calls go one way: the core decides and asks, a
 // window layer converts what it is handed and sends it, and answers with
-// data. A window layer never reads or writes the core's state; it includes
+// data. The one exception is the core's way out when the display is gone
+// (EndForLostDisplay), handed to start() for where a layer cannot return.
+// A window layer never reads or writes the core's state; it includes
 // this header, its own files, window/shared/ (pure helpers two layers or
 // more use) and pixels/ (the surface type, which neither side owns), and
 // nothing of the core (scripts/check-boundary).
