@@ -138,9 +138,10 @@ bool needs_whole_picture();
 // Puts the finished picture on the screen: `changed` lists, in order and
 // without overlap, the rows that differ from the picture handed last time
 // (every row, when needs_whole_picture said so or the size changed; none,
-// when nothing changed). Returns once
-// the display has it; the core decides whether to wait for the next frame.
-// When: present_frame, once a frame.
+// when nothing changed, or in a benchmark that has the core skip working
+// them out: CoreState::find_changed_rows). Returns once the display has it;
+// the core decides whether to wait for the next frame. When: present_frame,
+// once a frame.
 void show(const Surface& picture, std::span<const RowRun> changed);
 
 // =============================================================================
