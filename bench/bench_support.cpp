@@ -12,13 +12,14 @@
 #include "demo_state.h"
 #include "plimko/platform.h"
 #include "window/null/null_window.h"
+#include "window/shared/reports.h"
 
 namespace plimko::bench {
 
 void open_core() {
   // Only the drawing is measured here: a real window's present also pays for
   // finding the changed rows, which show/demo_frame measures.
-  window::null::null_window().wants_changed_rows = false;
+  core::CORE.find_changed_rows = false;
   if (!core::display_open()) {
     start_sprites();
     open_display(kScreenWidth, kScreenHeight, 32, "");
@@ -48,7 +49,7 @@ bool set_up_demo(int frame) {
   set_sprite_clip(SHEET, 23 * frame, kWalkRightRow, 23, 47);
   // The first poll takes the mouse; the second moves it onto the character.
   poll_mouse();
-  window::null::null_window().mouse.add_motion(kMouseX - mouse_x(), kMouseY - mouse_y());
+  window::add_motion(&window::null::null_window().mouse, kMouseX - mouse_x(), kMouseY - mouse_y());
   poll_mouse();
   demo.mouseX = mouse_x();
   demo.mouseY = mouse_y();

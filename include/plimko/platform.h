@@ -174,9 +174,23 @@
 // =============================================================================
 //
 // Results    Operations that can fail return int: non-zero (1) on success,
-//            0 on failure. Nothing here prints, throws or ends the process,
-//            and any argument -- a bad slot, a huge coordinate, a null path --
-//            gets a defined result.
+//            0 on failure. Nothing here prints or throws, and any argument
+//            -- a bad slot, a huge coordinate, a null path -- gets a defined
+//            result.
+//
+// Ending     The platform ends the process of its own accord in one case
+//            only: the display is gone (its connection to the X server or
+//            the Wayland compositor broke: the server was killed, the
+//            session ended), and with it the only way to click the program
+//            away. It then writes one line saying so on stderr, such as
+//            "X connection to :0 broken", and ends with status 1: at the
+//            next present_frame, or on X in whichever call first talks to
+//            the server. Otherwise only the user's own requests end or stop
+//            it: Ctrl+C and SIGTERM by their default actions (SIGINT and
+//            SIGTERM are left alone; on Windows, where a windowed program
+//            gets no SIGINT, Ctrl+C in the console it was started from ends
+//            it at once, as it would a console program), and Ctrl+Z stops
+//            it (see Active display).
 //
 // Colours    A colour value is red + 256*green + 65536*blue, 8 bits each,
 //            top byte 0: make_colour(255, 0, 0) == 255 is red, 16777215 is
@@ -239,7 +253,8 @@
 //            take the mouse again. SIGINT and SIGTERM are left alone.
 //            SIGPIPE, unless the program set its own disposition, is ignored
 //            from start_sprites on, so that a display server that went away
-//            ends the process with its line rather than silently.
+//            ends the process with its line (see Ending) rather than
+//            silently.
 //
 // =============================================================================
 #pragma once
@@ -373,8 +388,8 @@ const char* display_error();
 //      rate; an unknown rate counts as n = 1. So n is 1 up to 80 Hz, 2 at
 //      120 and 144 Hz, 3 at 165 Hz, 4 at 240 Hz, and on any display of 48 Hz
 //      or more the loop runs at 40 to 80 frames a second.
-// A broken connection to the display server ends the process with one line
-// on stderr and status 1.
+// Where the display has gone meanwhile, ends the process instead (see
+// Ending under CONVENTIONS).
 int present_frame();
 
 // 1 once present_frame has seen a request to close the window (its close

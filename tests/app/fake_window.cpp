@@ -3,6 +3,7 @@
 #include "bmp_writer.h"
 #include "core/core_state.h"
 #include "plimko/platform.h"
+#include "window/shared/reports.h"
 
 namespace plimko::fake {
 namespace {
@@ -24,11 +25,11 @@ Frames& frames() {
 }
 
 void move_mouse(int dx, int dy) {
-  window().mouse.add_motion(dx, dy);
+  window::add_motion(&window().mouse, dx, dy);
 }
 
 void press_button(int button, bool pressed) {
-  window().mouse.add_button(button, pressed);
+  window::add_button(&window().mouse, button, pressed);
 }
 
 void reset() {

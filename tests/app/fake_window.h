@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/images/surface.h"
+#include "pixels/surface.h"
 #include "window/null/null_window.h"
 
 namespace plimko::fake {

@@ -92,10 +92,13 @@ TEST(PlimkoTerminal, CtrlCEndsTheProgramAtOnce) {
 
 // The display going away (the X server killed, the session ended) must end
 // the program with a line saying so and a failure status, not leave it
-// hanging or spinning with nobody to click it away.
+// hanging or spinning with nobody to click it away. Natively that is the
+// platform's one line and status 1, not Xlib's own message; under Wine it
+// is Wine's to say.
 TEST(PlimkoDisplayGone, EndsTheProgramWithALineAndAFailureStatus) {
   TempDir dir;
   auto server = std::make_unique<XServer>(320, 240, dir.path() / "xvfb.log");
+  const std::string display = server->display();
   Launch launch;
   launch.argv = program_command();
   launch.cwd = dir.path();
@@ -114,6 +117,10 @@ TEST(PlimkoDisplayGone, EndsTheProgramWithALineAndAFailureStatus) {
   std::ifstream err(dir.path() / "stderr.txt");
   const std::string said((std::istreambuf_iterator<char>(err)), {});
   EXPECT_NE(said.find('\n'), std::string::npos) << "nothing said on stderr";
+  if (!program_is_windows()) {
+    EXPECT_EQ(ending->code, 1) << ending->describe();
+    EXPECT_EQ(said, "X connection to " + display + " broken\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PlimkoSignals, ::testing::Values(SIGINT, SIGTERM),

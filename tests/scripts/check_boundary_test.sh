@@ -2,7 +2,9 @@
 # scripts/check-boundary passes on the tree as it is and fails on each kind
 # of crossing, put into a copy of the sources one at a time (a new file in
 # window/shared/ that no two layers include is one; emscripten in a web file
-# the native tests build, by CMakeLists.txt's list, is another; so is the
+# the native tests build, by CMakeLists.txt's list, is another; so are any
+# core header on the window side, the core's half of the surface rules
+# included, the shared surface type leaning on either side, and the
 # platform's insides in a program folder that is new).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -63,6 +65,15 @@ src/platform/window/web/web_window.cpp|#include <SDL.h>
 src/platform/window/shared/one_layer_only.h|#pragma once
 src/platform/window/web/web_pacing.cpp|#include <emscripten/emscripten.h>
 src/platform/window/web/web_keys.h|#include <emscripten/html5.h>
+src/platform/window/window.h|#include "core/images/surface.h"
+src/platform/window/null/null_window.h|#include "core/images/surface.h"
+src/platform/window/sdl/sdl_placement.h|#include "core/images/surface.h"
+src/platform/window/shared/motion.h|#include "core/images/surface.h"
+src/platform/pixels/surface.h|#include "core/images/surface.h"
+src/platform/pixels/surface.cpp|#include "window/window.h"
+src/platform/pixels/surface.h|#include "plimko/platform.h"
+src/platform/pixels/surface.cpp|#include <SDL.h>
+src/platform/pixels/surface.h|#include <emscripten/html5.h>
 CASES
 [ "$failures" -eq 0 ] && echo "every crossing caught"
 exit "$failures"

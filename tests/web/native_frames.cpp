@@ -22,6 +22,7 @@
 
 #include "demo_state.h"
 #include "window/null/null_window.h"
+#include "window/shared/reports.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
     for (const Held& h : script.keys)
       if (i >= h.first && i <= h.last) window.keys[h.code] = true;
     for (const Move& m : script.moves)
-      if (m.at == i) window.mouse.add_motion(m.dx, m.dy);
+      if (m.at == i) plimko::window::add_motion(&window.mouse, m.dx, m.dy);
     const int before = g_shown;
     plimko::run_iteration();
     if (g_shown != before + 1) {

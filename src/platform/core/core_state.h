@@ -40,6 +40,11 @@ struct CoreState {
   // that differ from it (kept to spare an allocation a frame).
   Surface shown;
   std::vector<window::RowRun> changed;
+  // Off only where a benchmark times the drawing alone (bench/): present_frame
+  // then spares itself the comparison and hands the layer no rows. Every
+  // layer is handed the changed rows otherwise; show/demo_frame measures
+  // what working them out costs.
+  bool find_changed_rows = true;
   Pacer pacer;
   bool close_requested = false;
   std::string display_error = "the display has not been opened";

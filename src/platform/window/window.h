@@ -1,10 +1,12 @@
 // The window boundary: everything a window layer provides to the software
 // core, and nothing else. Calls go one way: the core decides and asks, a
 // window layer converts what it is handed and sends it, and answers with
-// data. A window layer never reads or writes the core's state; it includes
+// data. The one exception is the core's way out when the display is gone
+// (EndForLostDisplay), handed to start() for where a layer cannot return.
+// A window layer never reads or writes the core's state; it includes
 // this header, its own files, window/shared/ (pure helpers two layers or
-// more use) and the pixel-surface type, nothing else of the core
-// (scripts/check-boundary).
+// more use) and pixels/ (the surface type, which neither side owns), and
+// nothing of the core (scripts/check-boundary).
 //
 // Exactly one window layer is linked into a program:
 //   window/sdl/   a real window over SDL2 (X11, Wayland, Windows)
@@ -19,30 +21,24 @@
 // record in a header of its own. The null layer is the template for a new
 // layer: those files, each function in its place, and nothing else.
 //
+// This header holds data types and the functions the core calls, nothing a
+// layer calls: the helpers layers share to build their answers (each handed
+// over once, mouse input summed within bounds) are window/shared/reports.h.
+//
 // Every function here is called by the core alone (core/display/display.cpp
 // and core/input/input.cpp), on the program's thread. Per function: what it
 // does; when, and from which platform operation.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>
 
-#include "core/images/surface.h"
+#include "pixels/surface.h"
 
 namespace plimko::window {
-
-// Every answer about what happened since the core last asked (mouse input,
-// a lost picture, a close request) is read and cleared in one step: what
-// `held` holds, which is left as new.
-template <typename T>
-T take(T* held) {
-  return std::exchange(*held, T{});
-}
 
 // =============================================================================
 // Lifetime: LAYER_window.cpp
@@ -71,12 +67,22 @@ struct Opened {
 // What handling the waiting window events found.
 struct Events {
   bool close_requested = false;  // close button, Alt+F4, the window manager
+  // Empty while the display is there. Once the connection to the display
+  // server has broken, one line saying so: the core then ends the program.
+  std::string display_gone;
 };
 
+// The core's one way out once the display is gone: `why` as one line on
+// stderr, then the process ends with status 1; it never returns. A layer
+// reports the loss as data (Events::display_gone) wherever it can, and calls
+// this only from where it cannot return to the core at all: Xlib's handler
+// for a broken connection, after which Xlib would end the process itself.
+using EndForLostDisplay = void (*)(const char* why);
+
 // Starts the window system and creates the window, hidden. False, with the
-// reason in `error`, when there is no display to show a window on.
-// When: start_sprites, once until close.
-bool start(std::string* error);
+// reason in `error`, when there is no display to show a window on. The
+// layer keeps `lost` until close. When: start_sprites, once until close.
+bool start(std::string* error, EndForLostDisplay lost);
 
 // Shows the window for a picture of request.width x request.height, cleared
 // to black, and says what the layer now knows of it. Nothing, with the
@@ -88,8 +94,9 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error);
 // Safe to call in any state, more than once. When: close_display.
 void close();
 
-// Handles every waiting window event: the program's only event handling.
-// When: first thing in each present_frame.
+// Handles every waiting window event: the program's only event handling,
+// and where a layer finds its display gone. When: first thing in each
+// present_frame.
 Events handle_events();
 
 // False while the window has lost focus, is minimised or was never opened:
@@ -122,11 +129,6 @@ struct RowRun {
 // When: present_frame, before each show.
 bool restore_if_lost();
 
-// Whether the layer sends the changed rows anywhere. False spares the core
-// comparing the picture with the last one: the layer is then handed each
-// picture with no rows listed. When: present_frame, before each show.
-bool wants_changed_rows();
-
 // True when the window no longer shows the last picture it was handed, in
 // whole or in part (new pixels, an expose, a show that failed): the core
 // then hands over every row at the next show. When: present_frame, just
@@ -136,9 +138,10 @@ bool needs_whole_picture();
 // Puts the finished picture on the screen: `changed` lists, in order and
 // without overlap, the rows that differ from the picture handed last time
 // (every row, when needs_whole_picture said so or the size changed; none,
-// when nothing changed, or when wants_changed_rows said no). Returns once
-// the display has it; the core decides whether to wait for the next frame.
-// When: present_frame, once a frame.
+// when nothing changed, or in a benchmark that has the core skip working
+// them out: CoreState::find_changed_rows). Returns once the display has it;
+// the core decides whether to wait for the next frame. When: present_frame,
+// once a frame.
 void show(const Surface& picture, std::span<const RowRun> changed);
 
 // =============================================================================
@@ -146,7 +149,9 @@ void show(const Surface& picture, std::span<const RowRun> changed);
 
 // Mouse input since the core last asked: motion in picture pixels, summed,
 // or a place to go to, and each button's last change. Bounded whatever
-// arrives, so input nobody asks for costs nothing.
+// arrives (each value within kMotionLimit, however much is summed; layers
+// fill it with window/shared/reports.h), so input nobody asks for costs
+// nothing.
 struct MouseReport {
   static constexpr long long kMotionLimit = 1LL << 40;  // no sum can overflow
   long long dx = 0, dy = 0;
@@ -156,21 +161,6 @@ struct MouseReport {
   // it to the picture, whatever the mouse's place was.
   bool placed = false;
   long long x = 0, y = 0;
-
-  void place(long long to_x, long long to_y) {
-    placed = true;
-    x = std::clamp(to_x, -kMotionLimit, kMotionLimit);
-    y = std::clamp(to_y, -kMotionLimit, kMotionLimit);
-  }
-
-  void add_motion(long long x, long long y) {
-    // Each part is clamped first, so the sum cannot overflow either.
-    dx = std::clamp(dx + std::clamp(x, -kMotionLimit, kMotionLimit), -kMotionLimit, kMotionLimit);
-    dy = std::clamp(dy + std::clamp(y, -kMotionLimit, kMotionLimit), -kMotionLimit, kMotionLimit);
-  }
-  void add_button(int button, bool pressed) {
-    if (button >= 1 && button <= 3) last_change[button - 1] = pressed ? 1 : 0;
-  }
 };
 
 // The mouse input that arrived since the last call. When: poll_mouse (the

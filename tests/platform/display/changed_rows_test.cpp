@@ -110,11 +110,12 @@ TEST_F(HandedRows, EverythingAfterTheWindowLostItsPictureOrANewSize) {
   null_window().lost_picture = true;
   EXPECT_EQ(present(), "0..240 ");
 
-  // A layer that wants no rows is handed none, and all of them once it does.
-  null_window().wants_changed_rows = false;
+  // With the rows not worked out (the benchmarks' setting) none are handed,
+  // and all of them once they are again: what the layer last had is unknown.
+  core::CORE.find_changed_rows = false;
   paint_rows(7, 8, make_colour(3, 3, 3));
   EXPECT_EQ(present(), "");
-  null_window().wants_changed_rows = true;
+  core::CORE.find_changed_rows = true;
   EXPECT_EQ(present(), "0..240 ");
 
   ASSERT_EQ(open_window(100, 50, 32, ""), 1);

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/core_state.h"
 #include "plimko/platform.h"
 #include "test_support.h"
 #include "window/null/null_window.h"
+#include "window/shared/reports.h"
 
 namespace plimko {
 namespace {
@@ -107,7 +110,7 @@ TEST_F(Display, OpeningAgainReplacesThePictureAndKeepsTheSprites) {
   end_drawing();
   start_mouse();
   poll_mouse();
-  null_window().mouse.add_motion(300, 200);
+  window::add_motion(&null_window().mouse, 300, 200);
   poll_mouse();
   ASSERT_EQ(open_window(40, 30, 32, ""), 1);
   EXPECT_EQ(sprite_width(2), 2);
@@ -222,6 +225,28 @@ TEST_F(Display, CloseRequestsAreReportedNeverActedOn) {
   EXPECT_EQ(close_requested(), 1) << "a request stays until the display closes";
   close_display();
   EXPECT_EQ(close_requested(), 0);
+}
+
+// A lost display ends the program from the core alone, the same way
+// whichever way the layer tells it: with the events (the Wayland check), or
+// through the way out start() handed it (Xlib's handler, which cannot
+// return). The layer's line, alone on stderr, and status 1.
+TEST_F(Display, ALostDisplayEndsTheProgramWithTheLayersLineAndStatusOne) {
+  ASSERT_EQ(start_sprites(), 1);
+  ASSERT_EQ(open_display(8, 4, 32, ""), 1);
+  EXPECT_EQ(present_frame(), 1) << "a display that is there ends nothing";
+  EXPECT_EXIT(
+      {
+        null_window().display_gone = "X connection to :7 broken";
+        present_frame();
+        std::fprintf(stderr, "still running\n");
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(1), "^X connection to :7 broken\n$");
+  ASSERT_NE(null_window().end_for_lost_display, nullptr) << "start() hands the core's way out";
+  EXPECT_EXIT(null_window().end_for_lost_display("Wayland connection to w-1 broken (Broken pipe)"),
+              ::testing::ExitedWithCode(1),
+              "^Wayland connection to w-1 broken \\(Broken pipe\\)\n$");
 }
 
 TEST_F(Display, ClosingFreesEverythingAndEndsAnOpenDrawing) {

@@ -10,6 +10,7 @@
 #include "core/core_state.h"
 #include "plimko/platform.h"
 #include "window/null/null_window.h"
+#include "window/shared/reports.h"
 
 namespace plimko {
 namespace {
@@ -33,13 +34,13 @@ class Input : public ::testing::Test {
 };
 
 TEST_F(Input, FirstPollTakesTheMouseAndDropsWhatCameBefore) {
-  null_window().mouse.add_motion(50, 50);
-  null_window().mouse.add_button(1, true);
+  window::add_motion(&null_window().mouse, 50, 50);
+  window::add_button(&null_window().mouse, 1, true);
   EXPECT_EQ(poll_mouse(), 1);
   EXPECT_TRUE(null_window().mouse_grabbed);
   EXPECT_EQ(mouse_x(), 0);
   EXPECT_EQ(mouse_button(1), 0);
-  null_window().mouse.add_motion(50, 60);
+  window::add_motion(&null_window().mouse, 50, 60);
   poll_mouse();
   EXPECT_EQ(mouse_x(), 50);
   EXPECT_EQ(mouse_y(), 60);
@@ -56,8 +57,8 @@ TEST_F(Input, PositionStaysOnThePictureWhateverTheMotion) {
                {LLONG_MAX, 0, 319, 239},
                {INT_MIN, INT_MIN, 0, 0}};
   for (const auto& s : steps) {
-    null_window().mouse.add_motion(s.dx, s.dy);
-    null_window().mouse.add_motion(s.dx, s.dy);  // twice: the sum must not overflow
+    window::add_motion(&null_window().mouse, s.dx, s.dy);
+    window::add_motion(&null_window().mouse, s.dx, s.dy);  // twice: the sum must not overflow
     poll_mouse();
     EXPECT_EQ(mouse_x(), s.x) << s.dx;
     EXPECT_EQ(mouse_y(), s.y) << s.dy;
@@ -70,7 +71,7 @@ TEST_F(Input, PositionStaysOnThePictureWhateverTheMotion) {
 // started again, which keep or reset the core's place but not the layer's.
 TEST_F(Input, APlaceIsWhereTheMouseGoesWhateverItsPlaceWas) {
   poll_mouse();
-  null_window().mouse.add_motion(200, 100);
+  window::add_motion(&null_window().mouse, 200, 100);
   poll_mouse();
   ASSERT_EQ(mouse_x(), 200);
   const struct {
@@ -93,8 +94,8 @@ TEST_F(Input, APlaceIsWhereTheMouseGoesWhateverItsPlaceWas) {
       start_mouse();
       poll_mouse();
     }
-    null_window().mouse.add_motion(7, 7);  // a place wins over motion with it
-    null_window().mouse.place(s.x, s.y);
+    window::add_motion(&null_window().mouse, 7, 7);  // a place wins over motion with it
+    window::place(&null_window().mouse, s.x, s.y);
     poll_mouse();
     EXPECT_EQ(mouse_x(), s.want_x) << "after " << s.before;
     EXPECT_EQ(mouse_y(), s.want_y) << "after " << s.before;
@@ -104,13 +105,13 @@ TEST_F(Input, APlaceIsWhereTheMouseGoesWhateverItsPlaceWas) {
 TEST_F(Input, ButtonsShowTheirLastChangeUpToThePoll) {
   EXPECT_EQ(mouse_button(1), 0);  // before any poll
   poll_mouse();
-  null_window().mouse.add_button(2, true);
+  window::add_button(&null_window().mouse, 2, true);
   poll_mouse();
   EXPECT_EQ(mouse_button(2), 1);
   poll_mouse();
   EXPECT_EQ(mouse_button(2), 1) << "held until released";
-  null_window().mouse.add_button(1, true);
-  null_window().mouse.add_button(1, false);
+  window::add_button(&null_window().mouse, 1, true);
+  window::add_button(&null_window().mouse, 1, false);
   poll_mouse();
   EXPECT_EQ(mouse_button(1), 0) << "pressed and released between two polls";
   for (int n : {0, 4, -1}) EXPECT_EQ(mouse_button(n), 0);
@@ -133,7 +134,7 @@ TEST_F(Input, EachButtonIsHeldUntilItsOwnRelease) {
       {1, false, {0, 0, 1}}, {3, false, {0, 0, 0}}, {3, true, {0, 0, 1}}, {3, false, {0, 0, 0}},
   };
   for (const auto& s : steps) {
-    null_window().mouse.add_button(s.button, s.pressed);
+    window::add_button(&null_window().mouse, s.button, s.pressed);
     poll_mouse();
     EXPECT_EQ(buttons(), s.want) << "button " << s.button << (s.pressed ? " pressed" : " released");
     poll_mouse();  // a poll with no change keeps them
@@ -154,29 +155,29 @@ TEST_F(Input, BetweenTwoPollsTheLastChangeOfAButtonCounts) {
       {{true, true, false}, 0},
   };
   for (const auto& c : cases) {
-    null_window().mouse.add_button(3, false);
+    window::add_button(&null_window().mouse, 3, false);
     poll_mouse();
     ASSERT_EQ(mouse_button(3), 0);
-    for (bool pressed : c.changes) null_window().mouse.add_button(3, pressed);
+    for (bool pressed : c.changes) window::add_button(&null_window().mouse, 3, pressed);
     poll_mouse();
     EXPECT_EQ(mouse_button(3), c.want) << ::testing::PrintToString(c.changes);
   }
   // Held, then released and pressed again between two polls: still held.
-  null_window().mouse.add_button(1, true);
+  window::add_button(&null_window().mouse, 1, true);
   poll_mouse();
-  null_window().mouse.add_button(1, false);
-  null_window().mouse.add_button(1, true);
+  window::add_button(&null_window().mouse, 1, false);
+  window::add_button(&null_window().mouse, 1, true);
   poll_mouse();
   EXPECT_EQ(mouse_button(1), 1);
 }
 
 TEST_F(Input, InactiveDisplayChangesNothingAndGivesTheMouseBack) {
   poll_mouse();
-  null_window().mouse.add_motion(10, 10);
+  window::add_motion(&null_window().mouse, 10, 10);
   poll_mouse();
   null_window().active = false;
-  null_window().mouse.add_motion(30, 30);
-  null_window().mouse.add_button(1, true);
+  window::add_motion(&null_window().mouse, 30, 30);
+  window::add_button(&null_window().mouse, 1, true);
   EXPECT_EQ(poll_mouse(), 0);
   EXPECT_FALSE(null_window().mouse_grabbed);
   EXPECT_EQ(mouse_x(), 10);

@@ -1,6 +1,7 @@
 #include "core/display/back_buffer.h"
 
 #include "core/core_state.h"
+#include "core/images/surface.h"
 
 namespace plimko::core {
 

@@ -2,7 +2,7 @@
 // shows.
 #pragma once
 
-#include "core/images/surface.h"
+#include "pixels/surface.h"
 
 namespace plimko::core {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/images/surface.h"
+#include "pixels/surface.h"
 #include "window/window.h"
 
 namespace plimko::core {

@@ -3,6 +3,8 @@
 #include "core/display/display.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -64,6 +66,11 @@ bool display_active() {
   return display_open() && window::active() && !CORE.restore_failed;
 }
 
+void end_for_lost_display(const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  std::exit(1);
+}
+
 }  // namespace plimko::core
 
 namespace plimko {
@@ -72,7 +79,7 @@ using core::CORE;
 
 int start_sprites() {
   if (CORE.window_started) return 1;
-  CORE.window_started = window::start(&CORE.display_error);
+  CORE.window_started = window::start(&CORE.display_error, &core::end_for_lost_display);
   return CORE.window_started ? 1 : 0;
 }
 
@@ -90,7 +97,9 @@ const char* display_error() {
 
 int present_frame() {
   if (!core::display_open()) return 0;
-  if (window::handle_events().close_requested) CORE.close_requested = true;
+  const window::Events events = window::handle_events();
+  if (!events.display_gone.empty()) core::end_for_lost_display(events.display_gone.c_str());
+  if (events.close_requested) CORE.close_requested = true;
   // Nothing to show: sleep until the window has news, at most a frame, so a
   // loop behind other windows neither spins nor misses its coming back.
   if (!window::showing()) {
@@ -108,11 +117,11 @@ int present_frame() {
   // them when the window lost what it showed.
   const Surface& picture = core::back_buffer();
   const bool whole = window::needs_whole_picture();
-  if (window::wants_changed_rows()) {
+  if (CORE.find_changed_rows) {
     if (whole) CORE.shown = Surface{};
     core::changed_rows(picture, &CORE.shown, core::kMergeGap, &CORE.changed);
   } else {
-    CORE.shown = Surface{};  // every row, should the layer want them again
+    CORE.shown = Surface{};  // every row, once they are wanted again
     CORE.changed.clear();
   }
   const core::PaceClock::time_point before = core::PaceClock::now();

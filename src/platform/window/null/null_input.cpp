@@ -1,6 +1,7 @@
 // Input on the null layer: whatever the record holds, the mouse handed over
 // once; taking the mouse is only recorded.
 #include "window/null/null_window.h"
+#include "window/shared/reports.h"
 #include "window/window.h"
 
 namespace plimko::window {

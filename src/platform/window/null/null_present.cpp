@@ -1,6 +1,7 @@
 // Presenting on the null layer: nothing is shown; each picture and the rows
 // handed with it are recorded, and the record says whether pixels were lost.
 #include "window/null/null_window.h"
+#include "window/shared/reports.h"
 #include "window/window.h"
 
 namespace plimko::window {
@@ -9,10 +10,6 @@ using null::null_window;
 
 bool restore_if_lost() {
   return null_window().restorable;
-}
-
-bool wants_changed_rows() {
-  return null_window().wants_changed_rows;
 }
 
 bool needs_whole_picture() {

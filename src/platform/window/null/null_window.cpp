@@ -1,10 +1,11 @@
 // The null layer's lifetime: its record, and starting, opening and closing
-// as the record allows. No events ever arrive; a close request is whatever
-// the record holds.
+// as the record allows. No events ever arrive; a close request or a lost
+// display is whatever the record holds.
 #include "window/null/null_window.h"
 
 #include <optional>
 
+#include "window/shared/reports.h"
 #include "window/window.h"
 
 namespace plimko::window {
@@ -28,12 +29,13 @@ void reset_null_window() {
 
 using null::g_null_window;
 
-bool start(std::string* error) {
+bool start(std::string* error, EndForLostDisplay lost) {
   if (!g_null_window.can_start) {
     *error = "no display (the null window layer was told so)";
     return false;
   }
   g_null_window.started = true;
+  g_null_window.end_for_lost_display = lost;
   return true;
 }
 
@@ -52,12 +54,13 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
 
 void close() {
   g_null_window.started = false;
+  g_null_window.end_for_lost_display = nullptr;
   g_null_window.open = false;
   g_null_window.mouse_grabbed = false;
 }
 
 Events handle_events() {
-  return Events{take(&g_null_window.close_requested)};
+  return Events{take(&g_null_window.close_requested), take(&g_null_window.display_gone)};
 }
 
 bool active() {

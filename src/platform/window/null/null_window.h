@@ -10,9 +10,10 @@
 
 #include <array>
 #include <chrono>
+#include <string>
 #include <vector>
 
-#include "core/images/surface.h"
+#include "pixels/surface.h"
 #include "window/window.h"
 
 namespace plimko::window::null {
@@ -23,10 +24,6 @@ struct NullWindow {
   bool can_open = true;    // open() succeeds
   bool active = true;      // the "window" is in front
   bool restorable = true;  // lost pixels can be taken again
-  // Whether the core works out the changed rows for it: off where only the
-  // drawing's cost counts (the benchmarks), as a layer that sends nothing
-  // would have it.
-  bool wants_changed_rows = true;
   // Reported, and cleared, at the next needs_whole_picture(): the "window"
   // lost what it showed.
   bool lost_picture = false;
@@ -34,9 +31,11 @@ struct NullWindow {
   std::array<bool, 256> keys{};  // held keys, by scan code
   MouseReport mouse;             // handed over at the next take_mouse_input()
   bool close_requested = false;  // reported, and cleared, at the next handle_events()
+  std::string display_gone;      // likewise: the display's connection broke
 
   // What it was told.
   bool started = false;
+  EndForLostDisplay end_for_lost_display = nullptr;  // what start() was handed
   bool open = false;
   OpenRequest opened;  // the last open request (its title not kept)
   bool mouse_grabbed = false;

@@ -4,6 +4,7 @@
 
 #include "window/sdl/sdl_input_translation.h"
 #include "window/sdl/sdl_state.h"
+#include "window/shared/reports.h"
 #include "window/window.h"
 
 namespace plimko::window {

@@ -1,6 +1,7 @@
 #include "window/sdl/sdl_input_translation.h"
 
 #include "window/shared/key_table.h"
+#include "window/shared/reports.h"
 
 namespace plimko::window::sdl {
 
@@ -22,9 +23,9 @@ void add_mouse_event(const SDL_Event& event, int density, int scale, MotionLeftO
   if (event.type == SDL_MOUSEMOTION) {
     const PictureMotion m =
         picture_motion(event.motion.xrel * density, event.motion.yrel * density, scale, left_over);
-    report->add_motion(m.dx, m.dy);
+    add_motion(report, m.dx, m.dy);
   } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-    report->add_button(button_number(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+    add_button(report, button_number(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/images/surface.h"
+#include "pixels/surface.h"
 
 namespace plimko::window::sdl {
 

@@ -8,6 +8,7 @@
 
 #include "window/sdl/sdl_present_path.h"
 #include "window/sdl/sdl_state.h"
+#include "window/shared/reports.h"
 #include "window/window.h"
 
 namespace plimko::window {
@@ -57,10 +58,6 @@ bool restore_if_lost() {
   g_state.surface = nullptr;
   g_state.pixels_lost = true;
   return sdl::take_surface();
-}
-
-bool wants_changed_rows() {
-  return true;
 }
 
 bool needs_whole_picture() {

@@ -11,7 +11,8 @@
 //   sdl_input.cpp             mouse and keyboard (sdl_input_translation.h:
 //                             the pure part)
 //   sdl_x11.cpp               X11 facts: direct rendering, the screen's
-//                             size; full screen asked before mapping
+//                             size; full screen asked before mapping; a
+//                             broken X connection
 //   sdl_wayland.cpp           a broken Wayland connection
 //   sdl_video_driver.cpp      which video driver first (the pure decision)
 //   sdl_posix.cpp             SIGPIPE, and stopping from the terminal
@@ -29,6 +30,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "window/sdl/sdl_placement.h"
@@ -56,6 +58,15 @@ struct X11Link {
                          const unsigned char*, int) = nullptr;
 };
 
+// Xlib's handler for a broken connection, ours while the video system is up,
+// and the one it replaced.
+struct X11Watch {
+  void* library = nullptr;
+  using Handler = int (*)(_XDisplay*);
+  Handler (*set_handler)(Handler) = nullptr;
+  Handler before = nullptr;
+};
+
 // libwayland-client's error check, in SDL's own copy.
 struct WaylandLink {
   void* library = nullptr;
@@ -68,6 +79,8 @@ struct State {
   bool video = false;        // SDL's video subsystem is up
   bool decorations = false;  // started with libdecor allowed (Wayland)
   SDL_Window* window = nullptr;
+  // The core's way out, for where a lost display cannot be reported (start).
+  EndForLostDisplay end_for_lost_display = nullptr;
   bool full_screen = true;
   int width = 0, height = 0;  // the picture's
   bool focused = true;        // the window has just taken the screen
@@ -131,6 +144,7 @@ struct State {
 
   // The display system's own links (sdl_x11.cpp, sdl_wayland.cpp).
   X11Link x11;
+  X11Watch x11_watch;
   WaylandLink wayland;
 
   // Stopping from the terminal (sdl_posix.cpp); the signal handler's own
@@ -221,12 +235,18 @@ bool may_have_swap_control();
 // window manager honours as it maps it; without one, the window already
 // covers the screen. False where the window is not on X, or is mapped.
 bool x11_ask_full_screen();
+// From start, once the video system is up on X, to close, after it has
+// gone: a broken X connection ends the program through the core's way out
+// (State::end_for_lost_display) with one line, not Xlib's own message.
+void watch_x11();
+void release_x11_watch();
 
-// sdl_wayland.cpp: a broken connection to the compositor ends the program
-// with one line on stderr and status 1, as Xlib does for X.
+// sdl_wayland.cpp: SDL goes on over a broken connection to the compositor
+// as if nothing happened; it is checked here at each event handling.
 bool on_wayland();
 void watch_wayland();  // once the window is up
-void end_if_wayland_broken();
+// Empty while the connection holds; else one line saying it broke.
+std::string wayland_lost();
 void release_wayland();
 
 // sdl_posix.cpp, sdl_win32.cpp

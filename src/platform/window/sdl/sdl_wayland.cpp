@@ -1,14 +1,13 @@
-// A display connection that breaks ends the program. Xlib does that itself
-// (one line, status 1); SDL's Wayland driver instead goes on as if nothing
-// happened, presenting to nobody, so its connection is checked here and
-// ends the same way.
+// A display connection that breaks ends the program, through the core.
+// SDL's Wayland driver goes on over a broken one as if nothing happened,
+// presenting to nobody, so its connection is checked here at each event
+// handling, and a break reported to the core (Events::display_gone).
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "window/sdl/sdl_state.h"
 
@@ -34,14 +33,13 @@ void watch_wayland() {
 #endif
 }
 
-void end_if_wayland_broken() {
-  if (!g_state.wayland.get_error || !g_state.wayland.display) return;
+std::string wayland_lost() {
+  if (!g_state.wayland.get_error || !g_state.wayland.display) return {};
   const int error = g_state.wayland.get_error(g_state.wayland.display);
-  if (error == 0) return;
+  if (error == 0) return {};
   const char* name = std::getenv("WAYLAND_DISPLAY");
-  std::fprintf(stderr, "Wayland connection to %s broken (%s)\n", name ? name : "wayland-0",
-               std::strerror(error));
-  std::exit(1);
+  return std::string("Wayland connection to ") + (name ? name : "wayland-0") + " broken (" +
+         std::strerror(error) + ")";
 }
 
 void release_wayland() {

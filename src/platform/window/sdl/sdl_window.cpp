@@ -162,8 +162,9 @@ void fit_to_desktop() {
 
 using sdl::g_state;
 
-bool start(std::string* error) {
+bool start(std::string* error, EndForLostDisplay lost) {
   if (g_state.window) return true;
+  g_state.end_for_lost_display = lost;
   // Ctrl+C and SIGTERM must end the process at once, not become a close
   // request that a program may ignore.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -189,6 +190,7 @@ bool start(std::string* error) {
     return false;
   }
   g_state.video = true;
+  sdl::watch_x11();
   if (sdl::invisible_driver()) {
     *error = std::string("no display (only SDL's \"") + SDL_GetCurrentVideoDriver() +
              "\" video driver, which nobody can see)";
@@ -289,6 +291,7 @@ void close() {
   // A host program may use SDL itself (timers, events, audio): SDL goes
   // away whole only when nothing else of it is left running.
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  sdl::release_x11_watch();
   sdl::release_stop_requests();
   sdl::release_windows_keys();
   g_state = sdl::State{};
@@ -349,7 +352,7 @@ Events handle_events() {
     }
   }
   sdl::hold_windows_keys(active());
-  sdl::end_if_wayland_broken();
+  found.display_gone = sdl::wayland_lost();
   return found;
 }
 

@@ -1,16 +1,58 @@
 // X11 facts that SDL does not give: which extensions the server offers (for
-// direct rendering) and how big its screen is now; and full screen asked of
-// the window manager the way that waits for nothing. Through SDL's own copy
-// of libX11: the program does not link libX11, and the desktop-size check
-// asks every second, so the calls are found once, at open.
+// direct rendering) and how big its screen is now; full screen asked of the
+// window manager the way that waits for nothing; and a broken connection
+// ending the program through the core. Through SDL's own copy of libX11:
+// the program does not link libX11, and the desktop-size check asks every
+// second, so the calls are found once, at open.
 #include <SDL.h>
 #include <SDL_syswm.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "window/sdl/sdl_state.h"
 
 namespace plimko::window::sdl {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+
+namespace {
+
+// Xlib calls this from inside whichever of its calls found the connection
+// broken, on the program's thread (not a signal handler), and ends the
+// process itself should it return: there is no returning to the core from
+// here, and nothing after it may use the connection. So the loss goes
+// straight to the core's own way out, which never returns, in place of
+// Xlib's own message and exit.
+int on_connection_broken(_XDisplay*) {
+  const char* name = std::getenv("DISPLAY");
+  const std::string why =
+      std::string("X connection to ") + (name && *name ? name : ":0") + " broken";
+  if (g_state.end_for_lost_display) g_state.end_for_lost_display(why.c_str());
+  return 0;  // without the core's way out, Xlib's exit
+}
+
+}  // namespace
+
+void watch_x11() {
+  release_x11_watch();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  X11Watch& w = g_state.x11_watch;
+  w.library = SDL_LoadObject("libX11.so.6");  // the copy SDL has loaded
+  if (!w.library) return;
+  w.set_handler =
+      reinterpret_cast<decltype(w.set_handler)>(SDL_LoadFunction(w.library, "XSetIOErrorHandler"));
+  if (w.set_handler) w.before = w.set_handler(on_connection_broken);
+}
+
+void release_x11_watch() {
+  X11Watch& w = g_state.x11_watch;
+  if (w.set_handler) w.set_handler(w.before);
+  if (w.library) SDL_UnloadObject(w.library);
+  w = X11Watch{};
+}
 
 void link_x11() {
   release_x11();
@@ -38,6 +80,8 @@ void link_x11() {
 
 #else  // no X in this SDL (Windows)
 
+void watch_x11() {}
+void release_x11_watch() {}
 void link_x11() {}
 
 #endif

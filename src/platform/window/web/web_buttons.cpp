@@ -1,5 +1,7 @@
 #include "window/web/web_buttons.h"
 
+#include "window/shared/reports.h"
+
 namespace plimko::window::web {
 namespace {
 
@@ -30,7 +32,7 @@ void press(Buttons* buttons, int browser_button, bool for_program, MouseReport* 
     buttons->taking |= bit(button);
     return;
   }
-  report->add_button(button, true);
+  add_button(report, button, true);
   buttons->held |= bit(button);
 }
 
@@ -42,14 +44,14 @@ bool release(Buttons* buttons, int browser_button, MouseReport* report) {
     return true;
   }
   if (!(buttons->held & b)) return false;
-  report->add_button(button, false);
+  add_button(report, button, false);
   buttons->held &= ~b;
   return true;
 }
 
 void let_go(Buttons* buttons, MouseReport* report) {
   for (int button = 1; button <= kButtons; ++button)
-    if (buttons->held & bit(button)) report->add_button(button, false);
+    if (buttons->held & bit(button)) add_button(report, button, false);
   buttons->held = 0;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "window/shared/motion.h"
+#include "window/shared/reports.h"
 #include "window/web/web_buttons.h"
 #include "window/web/web_keys.h"
 #include "window/web/web_settle.h"
@@ -118,7 +119,7 @@ EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
   const auto device = [ratio](long css) { return static_cast<int>(std::lround(css * ratio)); };
   const PictureMotion moved = picture_motion(device(e->movementX), device(e->movementY),
                                              web_canvas_scale(), &g_state.motion_left_over);
-  g_state.mouse.add_motion(moved.dx, moved.dy);
+  add_motion(&g_state.mouse, moved.dx, moved.dy);
   return EM_TRUE;
 }
 
@@ -198,14 +199,14 @@ MouseReport take_mouse_input() {
   g_state.reads_mouse = g_state.open;
   // A tap is a press and a release in different reports, as a click is.
   const bool tapped = g_state.open && web::take_finger();
-  if (tapped) g_state.mouse.add_button(1, true);
+  if (tapped) add_button(&g_state.mouse, 1, true);
   MouseReport report = take(&g_state.mouse);
-  if (g_state.tap_release) g_state.mouse.add_button(1, false);
+  if (g_state.tap_release) add_button(&g_state.mouse, 1, false);
   g_state.tap_release = tapped;
   // A place is handed over once the core holds the mouse (grab_mouse(true));
   // before, it would be dropped with the rest.
   if (g_state.wants_mouse && g_state.has_target) {
-    report.place(g_state.target_x, g_state.target_y);
+    place(&report, g_state.target_x, g_state.target_y);
     g_state.has_target = false;
   }
   return report;

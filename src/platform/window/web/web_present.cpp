@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "window/shared/reports.h"
 #include "window/web/web_pacing.h"
 #include "window/web/web_state.h"
 #include "window/window.h"
@@ -101,10 +102,6 @@ using web::g_state;
 
 bool restore_if_lost() {
   return g_state.open;  // a canvas keeps its pixels
-}
-
-bool wants_changed_rows() {
-  return true;
 }
 
 bool needs_whole_picture() {

@@ -123,7 +123,7 @@ EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 
 using web::g_state;
 
-bool start(std::string* error) {
+bool start(std::string* error, EndForLostDisplay) {  // a page's canvas cannot go
   if (g_state.started) return true;
   if (!web::web_find_canvas(web::kCanvas)) {
     *error = "no display (the page has no <canvas id=\"picture\">)";

@@ -8,6 +8,8 @@
 #include <array>
 #include <utility>
 
+#include "window/shared/reports.h"
+
 namespace plimko::window::web {
 namespace {
 
