@@ -80,10 +80,12 @@ SERVE_PACKAGES=(nodejs)
 # Packing the Windows build.
 ZIP_PACKAGES=(zip)
 # Making the Debian packages (dpkg-shlibdeps for their dependencies) and
-# checking them; the test takes screenshots with xwd (x11-apps) and builds
-# a program against libplimko-dev.
+# checking them; the test takes screenshots with xwd (x11-apps), builds a
+# program against libplimko-dev, and validates the AppStream metainfo
+# (appstreamcli) and the desktop entries (desktop-file-validate).
 DEB_PACKAGES=(dpkg-dev lintian)
-DEB_TEST_PACKAGES=("${DEB_PACKAGES[@]}" "${XVFB_PACKAGES[@]}" x11-apps g++ "${CONFIGURE_PACKAGES[@]}")
+DEB_TEST_PACKAGES=("${DEB_PACKAGES[@]}" "${XVFB_PACKAGES[@]}" x11-apps g++ "${CONFIGURE_PACKAGES[@]}"
+  appstream desktop-file-utils)
 # The whole-program measurements' helpers, built with g++ against SDL2;
 # scripts/measure-program's reads the screen through Xlib, and
 # scripts/measure-paths does its arithmetic in python3.
