@@ -46,6 +46,7 @@ struct CoreState {
   // what working them out costs.
   bool find_changed_rows = true;
   Pacer pacer;
+  PaceTime pace_time;
   bool close_requested = false;
   std::string display_error = "the display has not been opened";
 };

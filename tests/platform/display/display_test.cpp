@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "core/core_state.h"
 #include "plimko/platform.h"
@@ -294,6 +297,76 @@ TEST_F(Display, ResetForgetsEverythingAProcessBuildsUp) {
   EXPECT_EQ(key_held(200), 0);
   EXPECT_TRUE(core::CORE.decoders.empty());
   EXPECT_EQ(mouse_x(), 0);
+}
+
+// present_frame's pacing as the window layer's word sets it, on a clock of
+// the test's own. Between presents the program works a varying while; a
+// present that waits for the retrace returns at the display's next one. The
+// display runs a little faster than the whole hertz the layer was told
+// (60.24 Hz against 60), as real ones do: a clock pacing as well drifts
+// against it, and drops a frame now and then.
+class PacedByTheLayersWord : public Display {
+ protected:
+  using Clock = core::PaceClock;
+  static constexpr Clock::duration kPeriod = std::chrono::microseconds(16667);
+  static constexpr Clock::duration kRetrace = std::chrono::microseconds(16600);
+
+  void SetUp() override {
+    Display::SetUp();
+    now_ = Clock::time_point{};
+    sleeps_ = 0;
+    core::CORE.pace_time = {[] { return now_; },
+                            [](Clock::time_point until) {
+                              ++sleeps_;
+                              now_ = std::max(now_, until);
+                            }};
+    null_window().refresh_period = std::chrono::duration_cast<std::chrono::microseconds>(kPeriod);
+    null_window().on_show = [](const Surface&) {
+      if (!retrace_waits_) return now_ += std::chrono::microseconds(300), void();
+      now_ = Clock::time_point{} + (now_.time_since_epoch() / kRetrace + 1) * kRetrace;
+    };
+  }
+  // Presents `frames` pictures; returns the sleeps the core took and how
+  // many retraces the frames took on the clock.
+  std::pair<int, long> run(bool layer_says_it_waits, bool presents_wait, int frames) {
+    null_window().presents_wait = layer_says_it_waits;
+    retrace_waits_ = presents_wait;
+    EXPECT_EQ(start_sprites(), 1);
+    EXPECT_EQ(open_display(320, 240, 32, ""), 1);
+    const Clock::time_point start = now_;
+    const int work_ms[] = {6, 12, 9, 14, 3, 11};
+    for (int i = 0; i < frames; ++i) {
+      now_ += std::chrono::milliseconds(work_ms[i % 6]);
+      EXPECT_EQ(present_frame(), 1);
+    }
+    return {sleeps_, static_cast<long>((now_ - start) / kRetrace)};
+  }
+
+  static Clock::time_point now_;
+  static bool retrace_waits_;
+  static int sleeps_;
+};
+PacedByTheLayersWord::Clock::time_point PacedByTheLayersWord::now_;
+bool PacedByTheLayersWord::retrace_waits_ = false;
+int PacedByTheLayersWord::sleeps_ = 0;
+
+TEST_F(PacedByTheLayersWord, PresentsThatWaitForTheRetraceAreTheOnlyPace) {
+  const auto [sleeps, retraces] = run(true, true, 120);
+  EXPECT_EQ(sleeps, 0) << "a clock paced the loop as well";
+  EXPECT_EQ(retraces, 120) << "frames dropped";
+}
+
+TEST_F(PacedByTheLayersWord, PresentsThatDoNotWaitArePacedByTheClock) {
+  const auto [sleeps, retraces] = run(false, false, 120);
+  EXPECT_EQ(sleeps, 119);  // from the end of the first present on
+  EXPECT_GE(retraces, 118);
+  EXPECT_LE(retraces, 120);
+}
+
+TEST_F(PacedByTheLayersWord, PresentsSaidToWaitThatReturnAtOnceGetTheClock) {
+  const auto [sleeps, retraces] = run(true, false, 120);
+  EXPECT_GE(sleeps, 110);
+  EXPECT_GE(retraces, 110);
 }
 
 }  // namespace

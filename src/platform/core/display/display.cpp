@@ -124,11 +124,11 @@ int present_frame() {
     CORE.shown = Surface{};  // every row, once they are wanted again
     CORE.changed.clear();
   }
-  const core::PaceClock::time_point before = core::PaceClock::now();
+  const core::PaceClock::time_point before = CORE.pace_time.now();
   window::show(picture, CORE.changed);
-  const core::PaceClock::time_point after = core::PaceClock::now();
+  const core::PaceClock::time_point after = CORE.pace_time.now();
   if (const auto until = core::pace_after_present(&CORE.pacer, before, after))
-    std::this_thread::sleep_until(*until);
+    CORE.pace_time.sleep_until(*until);
   return 1;
 }
 

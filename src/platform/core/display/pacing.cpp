@@ -1,6 +1,12 @@
 #include "core/display/pacing.h"
 
+#include <thread>
+
 namespace plimko::core {
+
+void sleep_until_on_the_clock(PaceClock::time_point until) {
+  std::this_thread::sleep_until(until);
+}
 
 std::optional<PaceClock::time_point> pace_after_present(Pacer* pacer, PaceClock::time_point before,
                                                         PaceClock::time_point after) {

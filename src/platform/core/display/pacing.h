@@ -10,6 +10,8 @@ namespace plimko::core {
 
 using PaceClock = std::chrono::steady_clock;
 
+void sleep_until_on_the_clock(PaceClock::time_point until);
+
 struct Pacer {
   // The display's refresh period; zero means nothing is displayed, so
   // nothing waits.
@@ -21,6 +23,13 @@ struct Pacer {
   int quick_presents = 0;  // in a row, each under a quarter of the period
   bool clock_paced = false;
   PaceClock::time_point deadline{};
+};
+
+// The clock the loop is paced by and the sleep it takes: the real ones,
+// unless a test puts a clock of its own in their place.
+struct PaceTime {
+  PaceClock::time_point (*now)() = &PaceClock::now;
+  void (*sleep_until)(PaceClock::time_point) = &sleep_until_on_the_clock;
 };
 
 // Presents said to wait that return this many times in a row well inside

@@ -47,9 +47,7 @@ std::optional<Opened> open(const OpenRequest& request, std::string* error) {
   g_null_window.open = true;
   g_null_window.opened = request;
   g_null_window.opened.title = "";
-  // Nothing is displayed: no refresh period, so no pacing; and show()
-  // returns at once.
-  return Opened{std::chrono::microseconds::zero(), false};
+  return Opened{g_null_window.refresh_period, g_null_window.presents_wait};
 }
 
 void close() {

@@ -32,6 +32,10 @@ struct NullWindow {
   MouseReport mouse;             // handed over at the next take_mouse_input()
   bool close_requested = false;  // reported, and cleared, at the next handle_events()
   std::string display_gone;      // likewise: the display's connection broke
+  // What open() says of the display: nothing is displayed, by default, so
+  // there is no period and nothing to pace.
+  std::chrono::microseconds refresh_period{};
+  bool presents_wait = false;
 
   // What it was told.
   bool started = false;
