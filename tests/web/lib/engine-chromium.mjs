@@ -29,9 +29,8 @@ export async function start({ width, height }) {
     // Several tabs share one headless window: each gets the focus it would
     // have in front.
     await page.emulateFocusedPage(true);
-    // The session of our own that emulates the view: puppeteer's setViewport
-    // knows no phone's screen orientation or touch points, and two sessions'
-    // views would fight.
+    // A session of our own emulates the view: puppeteer's setViewport
+    // reloads the page when it becomes a phone or stops being one.
     const cdp = await page.createCDPSession();
     await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
     const target = await watch(cdp);
@@ -152,19 +151,11 @@ function chromium(browser, page, version, cdp, seen, frames, state) {
     pointerMove: (x, y) => page.mouse.move(x, y),
     pointerButton: (type, button) => (type === 'down' ? page.mouse.down({ button }) : page.mouse.up({ button })),
 
-    // DevTools makes the events of what changed: it takes every point down
-    // at a start or move, and the points that lift at an end (puppeteer's
-    // touch sends only the finger it moves, which lifts the others).
     async touch(type, points) {
-      let sent = [];
       for (const { id = 0, x, y } of points)
-        if (type !== 'end') touches.set(id, { id, x, y });
-        else if (touches.has(id)) sent.push(touches.get(id)), touches.delete(id);
-      if (type !== 'end') sent = [...touches.values()];
-      await cdp.send('Input.dispatchTouchEvent', {
-        type: { start: 'touchStart', move: 'touchMove', end: 'touchEnd' }[type],
-        touchPoints: sent,
-      });
+        if (type === 'start') touches.set(id, await page.touchscreen.touchStart(x, y));
+        else if (type === 'move') await touches.get(id).move(x, y);
+        else await touches.get(id).end(), touches.delete(id);
     },
 
     async setFiles(selector, paths) {
