@@ -67,12 +67,13 @@ async function follow(target, state) {
   if (target.type() !== 'other') return null;
   try {
     const cdp = await target.createCDPSession();
+    const { frameTree } = await cdp.send('Page.getFrameTree');
     const seen = await watch(cdp);
     // Without, the frame's document has no focus, focused or not, until
     // input reaches it; on a phone it is touch only too.
     await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: state.focus });
     if (state.touch) await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
-    return { target, cdp, seen };
+    return { id: frameTree.frame.id, cdp, seen };
   } catch {
     return null;
   }
@@ -131,18 +132,15 @@ function chromium(browser, page, version, cdp, seen, frames, state) {
     async frame(selector) {
       const end = Date.now() + 10000;
       for (;;) {
-        const element = await page.$(selector);
-        if (element) {
-          const inside = await element.contentFrame();
-          const name = await element.evaluate((e) => e.localName);
-          await element.dispose();
-          if (!inside) throw new Error(`chromium: ${selector} is a <${name}>, which holds no frame`);
-          if (inside.url() !== 'about:blank' && new URL(inside.url()).origin === new URL(page.url()).origin)
-            throw new Error(`chromium: the frame in ${selector} is of the page's own site: only frames of another site are reached`);
-          const own = (await followed()).find((f) => f.target.url() === inside.url());
-          if (own && !inside.detached)
-            return { evaluate: (expression) => evaluate(inside, expression), ...own.seen };
-        }
+        const node = await describe(cdp, selector);
+        if (node && !node.frameId) throw new Error(`chromium: ${selector} is a <${node.localName}>, which holds no frame`);
+        if (node?.contentDocument)
+          throw new Error(`chromium: the frame in ${selector} is of the page's own site: only frames of another site are reached`);
+        const own = node && (await followed()).find((f) => f.id === node.frameId);
+        const element = own && (await page.$(selector));
+        const inside = await element?.contentFrame();
+        await element?.dispose();
+        if (inside && !inside.detached) return { evaluate: (expression) => evaluate(inside, expression), ...own.seen };
         if (Date.now() > end) throw new Error(`chromium: no frame of another site in ${selector} after 10 s`);
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
@@ -218,5 +216,17 @@ function chromium(browser, page, version, cdp, seen, frames, state) {
     state.focus = enabled;
     await page.emulateFocusedPage(enabled);
     for (const f of await followed()) await f.cdp.send('Emulation.setFocusEmulationEnabled', { enabled });
+  }
+}
+
+// The DOM node of the element the selector finds (its frameId, a frame of
+// the page's own site's contentDocument), or null while there is none.
+async function describe(cdp, selector) {
+  const { result } = await cdp.send('Runtime.evaluate', { expression: `document.querySelector(${JSON.stringify(selector)})` });
+  if (!result.objectId) return null;
+  try {
+    return (await cdp.send('DOM.describeNode', { objectId: result.objectId })).node;
+  } finally {
+    await cdp.send('Runtime.releaseObject', { objectId: result.objectId });
   }
 }
