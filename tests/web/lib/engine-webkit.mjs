@@ -2,6 +2,7 @@
 // WebDriver) driving its MiniBrowser in a window on a private Xvfb, through
 // WebdriverIO.
 import { existsSync } from 'node:fs';
+import { connect } from 'node:net';
 import getPort from 'get-port';
 import { ELEMENT_KEY } from 'webdriver';
 import { Key, remote } from 'webdriverio';
@@ -25,9 +26,10 @@ export async function start({ width, height }) {
     const port = await getPort({ host: '127.0.0.1' });
     driver = spawnGroup(DRIVER, [`--port=${port}`], { env: x.env, stdio: ['ignore', 'ignore', 'pipe'] });
     driver.stderr.on('data', (d) => (stderr = (stderr + d).slice(-4000)));
-    // Until the driver listens; no retries after, where a command's failure
-    // is an answer (and WebKitWebDriver's errors come as HTTP 500).
-    const options = {
+    await until(() => listening(port), 'WebKitWebDriver to listen');
+    // No retries: a command's failure is an answer, and WebKitWebDriver's
+    // errors come as HTTP 500, which WebdriverIO would retry for minutes.
+    const browser = await remote({
       hostname: '127.0.0.1',
       port,
       path: '/',
@@ -37,20 +39,9 @@ export async function start({ width, height }) {
         'wdio:enforceWebDriverClassic': true,
         'webkitgtk:browserOptions': { binary: BROWSER, args: ['--automation'] },
       },
-    };
-    let browser;
-    await until(
-      () =>
-        remote(options).then(
-          (b) => (browser = b),
-          (error) => {
-            if (error.code !== 'ECONNREFUSED' && !/ECONNREFUSED/.test(error.message))
-              throw new Error(`WebKitWebDriver: ${error.message}: ${stderr}`);
-            return false;
-          },
-        ),
-      'WebKitWebDriver',
-    );
+    }).catch((error) => {
+      throw new Error(`WebKitWebDriver: ${error.message}: ${stderr}`);
+    });
     // MiniBrowser's toolbar keeps its window from getting narrower than it.
     await browser.setWindowRect(0, 0, 1, height);
     const [narrowest] = await browser.executeScript('return [innerWidth]', []);
@@ -60,6 +51,18 @@ export async function start({ width, height }) {
     await cleanUp();
     throw error;
   }
+}
+
+// Whether something takes connections on the port.
+function listening(port) {
+  return new Promise((resolve) => {
+    const socket = connect(port, '127.0.0.1');
+    socket.once('connect', () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.once('error', () => resolve(false));
+  });
 }
 
 // The window sized so that the page inside it is width x height: the
