@@ -35,9 +35,9 @@ export async function start({ width, height }) {
     await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
     const target = await watch(cdp);
     // Each frame of another site (a target of its own) followed from when
-    // it comes, with the focus and touch the page has.
+    // it comes, with the touch the page has.
     const frames = new Map();
-    const state = { focus: true, touch: false };
+    const state = { touch: false };
     browser.on('targetcreated', (t) => frames.set(t, follow(t, state)));
     browser.on('targetdestroyed', (t) => frames.delete(t));
     const version = (await browser.version()).replace('/', ' ');
@@ -69,9 +69,7 @@ async function follow(target, state) {
     const cdp = await target.createCDPSession();
     const { frameTree } = await cdp.send('Page.getFrameTree');
     const seen = await watch(cdp);
-    // Without, the frame's document has no focus, focused or not, until
-    // input reaches it; on a phone it is touch only too.
-    await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: state.focus });
+    // On a phone it is touch only too.
     if (state.touch) await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
     return { id: frameTree.frame.id, cdp, seen };
   } catch {
@@ -196,7 +194,7 @@ function chromium(browser, page, version, cdp, seen, frames, state) {
     // window or freezing it leaves it visible, and so does focus emulation,
     // which is off meanwhile).
     async hide() {
-      await emulateFocus(false);
+      await page.emulateFocusedPage(false);
       cover = await browser.newPage();
       await cover.bringToFront();
     },
@@ -204,7 +202,7 @@ function chromium(browser, page, version, cdp, seen, frames, state) {
       await page.bringToFront();
       await cover?.close();
       cover = null;
-      await emulateFocus(true);
+      await page.emulateFocusedPage(true);
     },
 
     async close() {
@@ -212,11 +210,6 @@ function chromium(browser, page, version, cdp, seen, frames, state) {
     },
   };
 
-  async function emulateFocus(enabled) {
-    state.focus = enabled;
-    await page.emulateFocusedPage(enabled);
-    for (const f of await followed()) await f.cdp.send('Emulation.setFocusEmulationEnabled', { enabled });
-  }
 }
 
 // The DOM node of the element the selector finds (its frameId, a frame of
