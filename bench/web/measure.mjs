@@ -15,8 +15,8 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { Browser, sleep } from '../../tests/web/lib/browser.mjs';
-import { launch, requestedEngines } from '../../tests/web/lib/driver.mjs';
+import { launch, requestedEngines, sleep, VIEW_HEIGHT, VIEW_WIDTH } from '../../tests/web/lib/driver.mjs';
+import { launchChromium } from '../../tests/web/lib/engine-chromium.mjs';
 import { serve } from '../../scripts/lib/serve-site.mjs';
 
 const [site, secondsArg = '10'] = process.argv.slice(2);
@@ -35,10 +35,10 @@ const sizes = Object.fromEntries(demoFiles.map((f) => [f, statSync(join(site, f)
 const kb = (bytes) => (bytes / 1000).toFixed(1);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// CPU seconds used so far by the process and all its descendants; with
-// byName, a Map of them by process name.
+// CPU seconds used so far by each process under root (root included), by
+// pid: { name, cpu }.
 const ticksPerSecond = 100;  // USER_HZ on Linux
-function treeCpuSeconds(root, byName = null) {
+function treeCpu(root) {
   const names = new Map();
   const parents = new Map();
   const used = new Map();
@@ -55,23 +55,31 @@ function treeCpuSeconds(root, byName = null) {
     parents.set(Number(name), Number(fields[1]));
     used.set(Number(name), (Number(fields[11]) + Number(fields[12])) / ticksPerSecond);
   }
-  let total = 0;
-  for (const [pid, cpu] of used) {
-    for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
+  const tree = new Map();
+  for (const [pid, cpu] of used)
+    for (let p = pid; p > 1; p = parents.get(p) ?? 0)
       if (p === root) {
-        total += cpu;
-        byName?.set(names.get(pid), (byName.get(names.get(pid)) ?? 0) + cpu);
+        tree.set(pid, { name: names.get(pid), cpu });
         break;
       }
-    }
+  return tree;
+}
+
+// CPU seconds the tree used from `before` to `after` (treeCpu's), each
+// process counted from where it was: one that ended meanwhile (the last
+// page's renderer) takes nothing away. With byName, a Map of them by
+// process name.
+function cpuBetween(before, after, byName = null) {
+  let total = 0;
+  for (const [pid, { name, cpu }] of after) {
+    const used = cpu - (before.get(pid)?.cpu ?? 0);
+    total += used;
+    byName?.set(name, (byName.get(name) ?? 0) + used);
   }
   return total;
 }
 
-async function taskSeconds(page) {
-  const { metrics } = await page.send('Performance.getMetrics');
-  return metrics.find((m) => m.name === 'TaskDuration').value;
-}
+const taskSeconds = async (page) => (await page.metrics()).TaskDuration;
 
 const total = Object.values(sizes).reduce((a, b) => a + b, 0);
 console.log(`demo page download: ${kb(total)} kB in all`);
@@ -94,34 +102,44 @@ function printFirstPicture(firstPicture) {
 }
 
 async function chromium() {
-const browser = await Browser.launch();
-console.log(`\n${(await browser.send('Browser.getVersion')).product.replace('/', ' ')}:`);
+const view = { width: VIEW_WIDTH, height: VIEW_HEIGHT };
+const browser = await launchChromium(view);
+console.log(`\n${(await browser.version()).replace('/', ' ')}:`);
+// A tab in front at the tests' view, with the focus, as theirs.
+const newPage = async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ ...view, deviceScaleFactor: 1 });
+  await page.emulateFocusedPage(true);
+  return page;
+};
+const firstPictureAt = async (page) =>
+  (await page.waitForFunction('plimkoPage.firstPictureAt', { polling: 50, timeout: 20000 })).jsonValue();
 try {
   const firstPicture = [];
   for (let i = 0; i < loads; i += 1) {
-    const page = await browser.newPage();
+    const page = await newPage();
     await page.goto(`${server.url}/index.html`);
-    firstPicture.push(await page.waitFor('plimkoPage.firstPictureAt', 'the first picture'));
+    firstPicture.push(await firstPictureAt(page));
     await page.close();
   }
 
   // Per frame over `seconds`, after a second to settle.
   async function perFrame(path, during = async () => {}) {
-    const page = await browser.newPage();
-    await page.send('Performance.enable');
+    const page = await newPage();
     await page.goto(`${server.url}/${path}`);
-    await page.waitFor('plimkoPage.firstPictureAt', 'the first picture');
+    await firstPictureAt(page);
     await during(page);
     await sleep(1000);
-    const before = [await page.eval('plimkoPage.frames'), await taskSeconds(page), treeCpuSeconds(browser.child.pid)];
+    const pid = browser.process().pid;
+    const before = [await page.evaluate('plimkoPage.frames'), await taskSeconds(page), treeCpu(pid)];
     await sleep(seconds * 1000);
-    const after = [await page.eval('plimkoPage.frames'), await taskSeconds(page), treeCpuSeconds(browser.child.pid)];
+    const after = [await page.evaluate('plimkoPage.frames'), await taskSeconds(page), treeCpu(pid)];
     await page.close();
     const frames = after[0] - before[0];
     return {
       frames,
       mainMs: ((after[1] - before[1]) * 1000) / frames,
-      allMs: ((after[2] - before[2]) * 1000) / frames,
+      allMs: (cpuBetween(before[2], after[2]) * 1000) / frames,
     };
   }
   // Rounds alternate, so that whatever else the machine does falls on all
@@ -130,7 +148,7 @@ try {
   for (let round = 0; round < rounds; round += 1) {
     runs.bare.push(await perFrame('bare.html'));
     runs.standing.push(await perFrame('index.html'));
-    runs.walking.push(await perFrame('index.html', (page) => page.key('down', 'ArrowRight')));
+    runs.walking.push(await perFrame('index.html', (page) => page.keyboard.down('ArrowRight')));
   }
   const mid = (list, key) => median(list.map((r) => r[key]));
   const bare = { mainMs: mid(runs.bare, 'mainMs'), allMs: mid(runs.bare, 'allMs') };
@@ -170,14 +188,15 @@ async function viaDriver(engine) {
       await open(path);
       await during();
       await sleep(1000);
-      const split = [new Map(), new Map()];
-      const before = [await page.eval('plimkoPage.frames'), treeCpuSeconds(page.pid, split[0])];
+      const before = [await page.eval('plimkoPage.frames'), treeCpu(page.pid)];
       await sleep(seconds * 1000);
-      const after = [await page.eval('plimkoPage.frames'), treeCpuSeconds(page.pid, split[1])];
+      const after = [await page.eval('plimkoPage.frames'), treeCpu(page.pid)];
       await during(true);
       const frames = after[0] - before[0];
-      const perProcess = [...split[1]].map(([name, cpu]) => [name, ((cpu - (split[0].get(name) ?? 0)) * 1000) / frames]);
-      return { frames, allMs: ((after[1] - before[1]) * 1000) / frames, perProcess };
+      const byName = new Map();
+      const allMs = (cpuBetween(before[1], after[1], byName) * 1000) / frames;
+      const perProcess = [...byName].map(([name, cpu]) => [name, (cpu * 1000) / frames]);
+      return { frames, allMs, perProcess };
     }
     const walk = (done) => page.key(done ? 'up' : 'down', 'ArrowRight');
     const runs = { bare: [], standing: [], walking: [] };

@@ -67,10 +67,11 @@ WINDOWS_PACKAGES=(dpkg-dev mingw-w64 wine wine64 nasm googletest)
 # dpkg-dev to unpack Debian's sources of the libraries it compiles.
 WEB_BUILD_PACKAGES=(emscripten dpkg-dev cmake make)
 # The browser tests (scripts/test-web): Debian's Chromium, driven headless
-# over the DevTools protocol by node's own test runner; nodejs only where no
-# node is installed.
+# by node's own test runner through puppeteer-core (tests/web/package.json);
+# nodejs only where no node is installed, npm where it came without.
 WEB_TEST_PACKAGES=(chromium)
 WEB_TEST_NODE_PACKAGES=(nodejs)
+WEB_TEST_NPM_PACKAGES=(npm)
 # The browser tests' other engines (PLIMKO_WEB_ENGINES): Firefox ESR, in a
 # window on Xvfb with icewm to give it the focus (xdotool activates it), and
 # WebKitGTK's WebDriver, which drives its MiniBrowser on Xvfb.

@@ -8,8 +8,7 @@ import assert from 'node:assert/strict';
 
 import { sleep } from './lib/driver.mjs';
 import { positions, runNative, SCAN } from './lib/native.mjs';
-import { decodePng } from './lib/png.mjs';
-import { differences, extractPicture } from './lib/picture.mjs';
+import { differences, extractPicture, readScreenshot } from './lib/picture.mjs';
 import { inEachEngine, keepScreenshot, openRunning, pageState, pictureAt, settled, withScript } from './lib/site.mjs';
 
 // Native runs by their script, once for all the engines.
@@ -122,7 +121,7 @@ inEachEngine(
       t.diagnostic(page.version);
       await openRunning(page, index());
       const shot = await keepScreenshot(page, `demo-${e.engine}.png`);
-      const { picture, scale, problems } = extractPicture(decodePng(shot));
+      const { picture, scale, problems } = extractPicture(readScreenshot(shot));
       assert.equal(scale, 3);
       assert.deepEqual(problems, []);
       assert.equal(differences(picture, first(e.site).ppms.first), '');

@@ -10,8 +10,7 @@ import { join } from 'node:path';
 
 import { sleep } from './lib/driver.mjs';
 import { REPO, runNative } from './lib/native.mjs';
-import { decodePng } from './lib/png.mjs';
-import { differences, HEIGHT, PAGE_HELPERS, readScaled } from './lib/picture.mjs';
+import { differences, HEIGHT, PAGE_HELPERS, readScaled, readScreenshot } from './lib/picture.mjs';
 import { consoleLines, inEachEngine, keepScreenshot, settled } from './lib/site.mjs';
 
 // docs/web.md's snippet, pointed at the site under another name for the
@@ -92,7 +91,7 @@ inEachEngine(
         assert.ok(before.hint.top >= before.picture.bottom, 'the hint is over the picture');
         picture = before.picture;
         // Where the frame puts it.
-        const shot = decodePng(await keepScreenshot(page, `embedded-${e.engine}.png`));
+        const shot = readScreenshot(await keepScreenshot(page, `embedded-${e.engine}.png`));
         assert.equal(pictureAt(shot, at, before.picture.top), '');
       } else {
         // Reaching the frame would give it the focus: the picture is looked
@@ -104,7 +103,7 @@ inEachEngine(
         let found;
         const end = Date.now() + 20000;
         while (!found) {
-          const shot = decodePng(await keepScreenshot(page, `embedded-${e.engine}.png`));
+          const shot = readScreenshot(await keepScreenshot(page, `embedded-${e.engine}.png`));
           const top = [...Array(at.height - 2 * HEIGHT + 1).keys()].find((y) => pictureAt(shot, at, y) === '');
           if (top !== undefined) found = { shot, top };
           else if (Date.now() > end)

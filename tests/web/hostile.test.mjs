@@ -10,8 +10,7 @@ import { join } from 'node:path';
 
 import { sleep } from './lib/driver.mjs';
 import { artDir, REPO, runNative, SCAN } from './lib/native.mjs';
-import { decodePng } from './lib/png.mjs';
-import { differences, extractPicture } from './lib/picture.mjs';
+import { differences, extractPicture, readScreenshot } from './lib/picture.mjs';
 import { inEachEngine, keepScreenshot, openRunning, pageState, settled, SITE } from './lib/site.mjs';
 import { serve } from '../../scripts/lib/serve-site.mjs';
 
@@ -86,7 +85,7 @@ async function check(t, e, page, { file, name }) {
     const loose = undefinedPixels.has(file) && name === 'plimko1.png';
     if (loose) {
       const shot = await keepScreenshot(page, `hostile-${e.engine}.png`);
-      const { picture, scale, problems } = extractPicture(decodePng(shot));
+      const { picture, scale, problems } = extractPicture(readScreenshot(shot));
       assert.equal(scale, 3);
       assert.deepEqual(problems, []);
       assert.equal(differences(picture, native.ppms.idle, sheetShows), '');

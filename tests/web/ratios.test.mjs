@@ -8,8 +8,7 @@ import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { runNative } from './lib/native.mjs';
-import { decodePng } from './lib/png.mjs';
-import { differences, readScaled, runsOf, HEIGHT, WIDTH } from './lib/picture.mjs';
+import { differences, HEIGHT, readScaled, readScreenshot, runsOf, WIDTH } from './lib/picture.mjs';
 import { inEachEngine, keepScreenshot, openRunning, settled } from './lib/site.mjs';
 import { firstTap } from './lib/touch.mjs';
 
@@ -76,7 +75,7 @@ const site = inEachEngine(
         const scale = Math.round(box.width / WIDTH);
         if (!phone)
           assert.equal(scale, Math.floor(Math.min((width * ratio) / WIDTH, (height * ratio) / HEIGHT)), view);
-        const shot = decodePng(await keepScreenshot(page, `ratio-${ratio}-${width}x${height}-${e.engine}.png`));
+        const shot = readScreenshot(await keepScreenshot(page, `ratio-${ratio}-${width}x${height}-${e.engine}.png`));
         const read = readScaled(shot, { left: Math.round(box.left), top: Math.round(box.top), scale });
         const problems = [...read.problems];
         // Firefox draws a canvas put between device pixels on whole ones all

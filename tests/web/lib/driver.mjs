@@ -62,9 +62,9 @@
 // page.require(X) throws with that reason), so a test can print why and
 // check what it can instead. frame(selector, { anyway: true }) reaches it
 // all the same, once what it disturbs no longer matters.
-import { VIEW_HEIGHT, VIEW_WIDTH } from './browser.mjs';
-
-export { VIEW_HEIGHT, VIEW_WIDTH };
+// 960x720 CSS pixels at one device pixel each: the picture fits 3 times.
+export const VIEW_WIDTH = 960;
+export const VIEW_HEIGHT = 720;
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
 
 // The engines PLIMKO_WEB_ENGINES names (comma-separated), default Chromium

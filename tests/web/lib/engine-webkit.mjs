@@ -1,15 +1,15 @@
 // WebKitGTK, the engine of Safari: Debian's WebKitWebDriver (classic
-// WebDriver over HTTP on the loopback interface) driving its MiniBrowser in
-// a window on a private Xvfb.
+// WebDriver) driving its MiniBrowser in a window on a private Xvfb, through
+// WebdriverIO.
 import { existsSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { connect } from 'node:net';
+import getPort from 'get-port';
+import { ELEMENT_KEY } from 'webdriver';
+import { Key, remote } from 'webdriverio';
 
-import { buttonActions, keyActions, moveActions, touchActions } from './webdriver-actions.mjs';
 import { endGroup, spawnGroup, startDisplay, until } from './x-display.mjs';
 
 const DRIVER = process.env.PLIMKO_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
-// The key of an element reference in classic WebDriver.
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const BROWSER = process.env.PLIMKO_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
 export async function start({ width, height }) {
@@ -23,42 +23,68 @@ export async function start({ width, height }) {
     await x.close();
   };
   try {
-    const port = await freePort();
+    const port = await getPort({ host: '127.0.0.1' });
     driver = spawnGroup(DRIVER, [`--port=${port}`], { env: x.env, stdio: ['ignore', 'ignore', 'pipe'] });
     driver.stderr.on('data', (d) => (stderr = (stderr + d).slice(-4000)));
-    const http = client(`http://127.0.0.1:${port}`, () => stderr);
-    await until(() => http('GET', '/status').then((s) => s.ready, () => false), 'WebKitWebDriver');
-    const { sessionId, capabilities } = await http('POST', '/session', {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: BROWSER, args: ['--automation'] } } },
+    await until(() => listening(port), 'WebKitWebDriver to listen');
+    // No retries: a command's failure is an answer, and WebKitWebDriver's
+    // errors come as HTTP 500, which WebdriverIO would retry for minutes.
+    const browser = await remote({
+      hostname: '127.0.0.1',
+      port,
+      path: '/',
+      logLevel: 'silent',
+      connectionRetryCount: 0,
+      capabilities: {
+        'wdio:enforceWebDriverClassic': true,
+        'webkitgtk:browserOptions': { binary: BROWSER, args: ['--automation'] },
+      },
+    }).catch((error) => {
+      throw new Error(`WebKitWebDriver: ${error.message}: ${stderr}`);
     });
-    const session = (method, path, body) => http(method, `/session/${sessionId}${path}`, body);
     // MiniBrowser's toolbar keeps its window from getting narrower than it.
-    await session('POST', '/window/rect', { x: 0, y: 0, width: 1, height });
-    const [narrowest] = await session('POST', '/execute/sync', { script: 'return [innerWidth]', args: [] });
-    const rect = await fitViewport(session, width, height);
-    return webkit(session, capabilities, rect, narrowest, driver.pid, cleanUp);
+    await browser.setWindowRect(0, 0, 1, height);
+    const [narrowest] = await browser.executeScript('return [innerWidth]', []);
+    const rect = await fitViewport(browser, width, height);
+    return webkit(browser, rect, narrowest, driver.pid, cleanUp);
   } catch (error) {
     await cleanUp();
     throw error;
   }
 }
 
+// Whether something takes connections on the port.
+function listening(port) {
+  return new Promise((resolve) => {
+    const socket = connect(port, '127.0.0.1');
+    socket.once('connect', () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.once('error', () => resolve(false));
+  });
+}
+
 // The window sized so that the page inside it is width x height: the
 // browser's own bars take what they take. Its rectangle.
-async function fitViewport(session, width, height) {
-  await session('POST', '/window/rect', { x: 0, y: 0, width, height });
-  const inner = await session('POST', '/execute/sync', { script: 'return [innerWidth, innerHeight]', args: [] });
+async function fitViewport(browser, width, height) {
+  await browser.setWindowRect(0, 0, width, height);
+  const inner = await browser.executeScript('return [innerWidth, innerHeight]', []);
   const rect = { x: 0, y: 0, width: 2 * width - inner[0], height: 2 * height - inner[1] };
-  await session('POST', '/window/rect', rect);
-  const now = await session('POST', '/execute/sync', { script: 'return [innerWidth, innerHeight]', args: [] });
+  await browser.setWindowRect(rect.x, rect.y, rect.width, rect.height);
+  const now = await browser.executeScript('return [innerWidth, innerHeight]', []);
   if (now[0] !== width || now[1] !== height)
     throw new Error(`MiniBrowser's page is ${now.join('x')}, not ${width}x${height}`);
   return rect;
 }
 
+// What a test names by KeyboardEvent.code, as WebDriver's key values.
+const KEYS = { Space: Key.Space, KeyQ: 'q', ArrowUp: Key.ArrowUp, ArrowDown: Key.ArrowDown, ArrowLeft: Key.ArrowLeft,
+  ArrowRight: Key.ArrowRight, Escape: Key.Escape, Enter: Key.Enter };
+
 // The driver starts the MiniBrowser, which starts its web and network
 // processes: the driver's pid is the root of them all.
-function webkit(direct, capabilities, rect, narrowest, pid, cleanUp) {
+function webkit(browser, rect, narrowest, pid, cleanUp) {
   // One command at a time: while a frame's command runs, the session is
   // switched to the frame, and anything else sent meanwhile would go there.
   let last = Promise.resolve();
@@ -67,20 +93,28 @@ function webkit(direct, capabilities, rect, narrowest, pid, cleanUp) {
     last = run.catch(() => {});
     return run;
   };
-  const session = (method, path, body) => serially(() => direct(method, path, body));
-  const perform = (actions) => session('POST', '/actions', { actions });
+  // A pointer or key source keeps its state from one call to the next (no
+  // release after each), so a key can be pressed in one call and released
+  // in a later one.
+  const perform = (...sources) => serially(() => browser.performActions(sources.map((s) => s.toJSON())));
+  const mouse = () => browser.action('pointer', { id: 'mouse', parameters: { pointerType: 'mouse' } });
+  const finger = (id) => browser.action('pointer', { id: `finger${id}`, parameters: { pointerType: 'touch' } });
+  const to = (x, y) => ({ x: Math.round(x), y: Math.round(y), origin: 'viewport', duration: 0 });
+  // WebDriver's script is a function body, so the expression (or script,
+  // as the other engines take it: its last statement's value) goes through
+  // a global eval. WebDriver awaits a promise it returns, and hands
+  // undefined back as null (inside objects too).
   const evaluate = async (expression) => {
-    const answer = await direct('POST', '/execute/sync', {
-      script: 'return Promise.resolve((0, eval)(arguments[0])).then((v) => [v === undefined, v]);',
-      args: [expression],
-    }).catch((error) => {
-      throw new Error(`${expression}: ${error.message.replace(/^\S+ \S+: /, '')}`);
-    });
+    const answer = await browser
+      .executeScript('return Promise.resolve((0, eval)(arguments[0])).then((v) => [v === undefined, v]);', [expression])
+      .catch((error) => {
+        throw new Error(`${expression}: ${error.message}`);
+      });
     return answer[0] ? undefined : answer[1];
   };
   return {
     engine: 'webkit',
-    version: `WebKitGTK ${capabilities.browserVersion}`,
+    version: `WebKitGTK ${browser.capabilities.browserVersion}`,
     pid,
     can: {
       pointerLock: false,
@@ -112,12 +146,7 @@ function webkit(direct, capabilities, rect, narrowest, pid, cleanUp) {
     errors: [],
     console: [],
 
-    goto: (url) => session('POST', '/url', { url }),
-
-    // WebDriver's script is a function body, so the expression (or script,
-    // as the other engines take it: its last statement's value) goes
-    // through a global eval. WebDriver awaits a promise it returns, and
-    // hands undefined back as null (inside objects too).
+    goto: (url) => serially(() => browser.navigateTo(url)),
     evaluate: (expression) => serially(() => evaluate(expression)),
 
     // Each command in the frame switches to it and back, so that the page's
@@ -128,11 +157,10 @@ function webkit(direct, capabilities, rect, narrowest, pid, cleanUp) {
       const inFrame = (fn) =>
         serially(async () => {
           try {
-            const element = await direct('POST', '/element', { using: 'css selector', value: selector });
-            await direct('POST', '/frame', { id: element });
+            await browser.switchToFrame(await browser.findElement('css selector', selector));
             return await fn();
           } finally {
-            await direct('POST', '/frame', { id: null });
+            await browser.switchToFrame(null);
           }
         });
       const end = Date.now() + 10000;
@@ -145,84 +173,63 @@ function webkit(direct, capabilities, rect, narrowest, pid, cleanUp) {
       return { evaluate: (expression) => inFrame(() => evaluate(expression)), errors: [], console: [] };
     },
 
-    key: (type, code) => perform(keyActions(type, code)),
-    pointerMove: (x, y) => perform(moveActions([x, y])),
-    pointerButton: (type, button) => perform(buttonActions(type, button)),
-    touch: (type, points) => perform(touchActions(type, points)),
+    key(type, code) {
+      if (!(code in KEYS)) throw new Error(`no key ${JSON.stringify(code)} (known: ${Object.keys(KEYS).join(', ')})`);
+      const keys = browser.action('key', { id: 'keyboard' });
+      return perform(type === 'down' ? keys.down(KEYS[code]) : keys.up(KEYS[code]));
+    },
+    pointerMove: (x, y) => perform(mouse().move(to(x, y))),
+    pointerButton: (type, button) => perform(type === 'down' ? mouse().down({ button }) : mouse().up({ button })),
+    // One finger source per point, by id.
+    touch: (type, points) =>
+      perform(
+        ...points.map(({ id = 0, x, y }) =>
+          type === 'end' ? finger(id).up() : type === 'start' ? finger(id).move(to(x, y)).down() : finger(id).move(to(x, y)),
+        ),
+      ),
 
     // A minimised window's page is hidden; setting the window's rectangle
     // restores it.
-    hide: () => session('POST', '/window/minimize', {}),
-    show: () => session('POST', '/window/rect', rect),
+    hide: () => serially(() => browser.minimizeWindow()),
+    show: () => serially(() => browser.setWindowRect(rect.x, rect.y, rect.width, rect.height)),
 
     // The window refitted around a page of the size asked for.
     cannotView: ({ width }) =>
       width < narrowest ? `MiniBrowser's window holds a page no narrower than ${narrowest} CSS pixels (its toolbar)` : '',
     async view({ width, height }) {
-      rect = await fitViewport(session, width, height);
+      rect = await serially(() => fitViewport(browser, width, height));
     },
 
     // Classic WebDriver's way: the paths typed into the input, one a line.
-    async setFiles(selector, paths) {
-      const element = await session('POST', '/element', { using: 'css selector', value: selector });
-      const id = element[ELEMENT];
-      await session('POST', `/element/${id}/value`, { text: paths.join('\n') });
-    },
+    setFiles: (selector, paths) =>
+      serially(async () => {
+        const element = await browser.findElement('css selector', selector);
+        await browser.elementSendKeys(element[ELEMENT_KEY], paths.join('\n'));
+      }),
 
     // Each element's computed role and label; one out of the accessibility
     // tree (hidden) has no role, which WebKitWebDriver answers with an
     // unknown error of no message.
-    async buttonNames() {
-      const names = [];
-      for (const element of await session('POST', '/elements', { using: 'css selector', value: 'body *' })) {
-        const id = element[ELEMENT];
-        const role = await session('GET', `/element/${id}/computedrole`).catch((error) => {
-          if (/: unknown error: $/.test(error.message)) return null;
-          throw error;
-        });
-        if (role === 'button') names.push(await session('GET', `/element/${id}/computedlabel`));
-      }
-      return names;
-    },
+    buttonNames: () =>
+      serially(async () => {
+        const names = [];
+        for (const element of await browser.findElements('css selector', 'body *')) {
+          const id = element[ELEMENT_KEY];
+          const role = await browser.getElementComputedRole(id).catch((error) => {
+            if (error.name === 'unknown error' && error.message.startsWith('WebDriverError: unknown error when running'))
+              return null;
+            throw error;
+          });
+          if (role === 'button') names.push(await browser.getElementComputedLabel(id));
+        }
+        return names;
+      }),
 
-    async screenshot() {
-      return Buffer.from(await session('GET', '/screenshot'), 'base64');
-    },
+    screenshot: () => serially(async () => Buffer.from(await browser.takeScreenshot(), 'base64')),
 
     async close() {
-      await session('DELETE', '').catch(() => {});
+      await serially(() => browser.deleteSession()).catch(() => {});
       await cleanUp();
     },
   };
-}
-
-// Classic WebDriver: JSON over HTTP, each answer's value, or its error.
-function client(base, stderr) {
-  return async (method, path, body) => {
-    let response;
-    try {
-      response = await fetch(base + path, {
-        method,
-        headers: body ? { 'Content-Type': 'application/json' } : {},
-        body: body && JSON.stringify(body),
-      });
-    } catch (error) {
-      throw new Error(`${method} ${path}: ${error.cause?.message ?? error.message}: ${stderr()}`);
-    }
-    const answer = await response.json().catch(() => ({}));
-    if (!response.ok)
-      throw new Error(`${method} ${path}: ${answer.value?.error}: ${answer.value?.message}`);
-    return answer.value;
-  };
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
 }

@@ -7,7 +7,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
-const PROGRAM = process.env.PLIMKO_NATIVE_FRAMES || join(REPO, 'build-web-native/tests/web/native_frames');
+const PROGRAM = process.env.PLIMKO_NATIVE_FRAMES || join(REPO, 'build/tests/web/native_frames');
 
 // Scan codes of the keys the tests press.
 export const SCAN = { ArrowUp: 200, ArrowLeft: 203, ArrowRight: 205, ArrowDown: 208 };

@@ -1,7 +1,18 @@
 // Reading the demo's picture back from the page: off a screenshot of the
 // scaled canvas, or straight from the canvas, hashed as native_frames does.
+import pngjs from 'pngjs';
+
 export const WIDTH = 320;
 export const HEIGHT = 240;
+
+// A screenshot's PNG bytes as { width, height, pixels }, each pixel a
+// 0xRRGGBB number, as the pictures here are.
+export function readScreenshot(bytes) {
+  const { width, height, data } = pngjs.PNG.sync.read(bytes);
+  const pixels = new Uint32Array(width * height);
+  for (let i = 0; i < pixels.length; ++i) pixels[i] = (data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2];
+  return { width, height, pixels };
+}
 
 // The picture inside a screenshot, where the page should put it: scaled by
 // the largest whole number that fits, centred, on black. Problems (a block

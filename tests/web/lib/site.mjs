@@ -42,8 +42,8 @@ export function useSite({ art = false } = {}) {
 // start of each. With `pages: N`, e.withPage(fn) runs fn on the first free
 // one of N pages (each a browser of its own) and the tests run N at once;
 // a page's errors and console are all its tests', so a test reads what
-// came after its start.
-// An engine that stops answering fails its own tests, not the run.
+// came after its start. Each engine's tests share `timeout` ms, so an engine
+// that stops answering fails its own tests, not the run.
 export function inEachEngine(title, body, { art = false, pages = 1, timeout = 180000 } = {}) {
   const site = useSite({ art });
   describe(title, { concurrency: true }, () => {
