@@ -197,8 +197,7 @@ constexpr const char* kNotAnImage = "not a BMP, PNG or JPEG image";
 INSTANTIATE_TEST_SUITE_P(
     Follow, FollowBadSave,
     ::testing::Values(
-        BadSave{"Text", [](const std::string& p) { write_file(p, "not an image\n"); },
-                kNotAnImage},
+        BadSave{"Text", [](const std::string& p) { write_file(p, "not an image\n"); }, kNotAnImage},
         // The editor caught before it wrote the whole header, or any of it.
         BadSave{"CutInItsHeader",
                 [](const std::string& p) {
