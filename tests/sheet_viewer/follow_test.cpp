@@ -38,7 +38,7 @@ int32_t platform_colour(uint32_t rgb) {
                              static_cast<int>(rgb & 0xff));
 }
 
-class FollowTest : public ::testing::Test {
+class SheetFollow : public ::testing::Test {
  protected:
   void SetUp() override {
     plimko::core::reset();
@@ -98,7 +98,7 @@ class FollowTest : public ::testing::Test {
   Clock::time_point now_;
 };
 
-TEST_F(FollowTest, EachSaveShowsAfterTwoLooksAndTheRowStays) {
+TEST_F(SheetFollow, EachSaveShowsAfterTwoLooksAndTheRowStays) {
   start(391, 235, kRed);
   viewer_.row = 2;
   ASSERT_EQ(shown(), platform_colour(kRed));
@@ -118,7 +118,7 @@ TEST_F(FollowTest, EachSaveShowsAfterTwoLooksAndTheRowStays) {
   }
 }
 
-TEST_F(FollowTest, LooksOnlyEveryCheckPeriodHoweverOftenItIsCalled) {
+TEST_F(SheetFollow, LooksOnlyEveryCheckPeriodHoweverOftenItIsCalled) {
   start(391, 235, kRed);
   look();  // the first look is due at once; it finds nothing new
   save(sheet_bytes(391, 235, kBlue));
@@ -132,7 +132,7 @@ TEST_F(FollowTest, LooksOnlyEveryCheckPeriodHoweverOftenItIsCalled) {
   EXPECT_EQ(shown(), platform_colour(kBlue));
 }
 
-TEST_F(FollowTest, AFileStillBeingWrittenIsNotLoadedUntilItStopsChanging) {
+TEST_F(SheetFollow, AFileStillBeingWrittenIsNotLoadedUntilItStopsChanging) {
   start(391, 235, kRed);
   const std::vector<uint8_t> whole = sheet_bytes(391, 235, kBlue);
   // Caught at a third, at two thirds, and whole: its header is complete
@@ -162,9 +162,9 @@ void PrintTo(const BadSave& c, std::ostream* os) {
   *os << c.name;
 }
 
-class FollowBadSave : public FollowTest, public ::testing::WithParamInterface<BadSave> {};
+class SheetFollowBadSave : public SheetFollow, public ::testing::WithParamInterface<BadSave> {};
 
-TEST_P(FollowBadSave, KeepsTheLastPictureSaysWhyAndTakesTheNextGoodSave) {
+TEST_P(SheetFollowBadSave, KeepsTheLastPictureSaysWhyAndTakesTheNextGoodSave) {
   start(391, 235, kRed);
   GetParam().make(path_);
   look();
@@ -195,7 +195,7 @@ TEST_P(FollowBadSave, KeepsTheLastPictureSaysWhyAndTakesTheNextGoodSave) {
 constexpr const char* kNotAnImage = "not a BMP, PNG or JPEG image";
 
 INSTANTIATE_TEST_SUITE_P(
-    Follow, FollowBadSave,
+    SheetFollow, SheetFollowBadSave,
     ::testing::Values(
         BadSave{"Text", [](const std::string& p) { write_file(p, "not an image\n"); }, kNotAnImage},
         // The editor caught before it wrote the whole header, or any of it.
