@@ -29,6 +29,7 @@ const int32_t kHighlight = make_colour(255, 200, 40);
 const int32_t kPlaying = make_colour(255, 80, 60);
 const int32_t kText = make_colour(255, 255, 255);
 const int32_t kDim = make_colour(150, 150, 165);
+const int32_t kWarning = make_colour(255, 140, 90);
 
 // A checkerboard over the rectangle, its squares counted from (ox, oy) so
 // neighbouring boards line up.
@@ -65,8 +66,8 @@ void draw_sheet(const Viewer& v) {
   checkerboard(v.sheet_x, v.sheet_y, v.view_width, v.view_height, v.sheet_x, v.sheet_y, kBackdrop);
   checkerboard(v.sheet_x, v.sheet_y + row.top, v.view_width, band_h, v.sheet_x, v.sheet_y,
                kSelectedBackdrop);
-  plimko::set_sprite_clip(kSheet, 0, 0, v.view_width, v.view_height);
-  plimko::draw_sprite_keyed(kSheet, v.sheet_x, v.sheet_y);
+  plimko::set_sprite_clip(v.slot, 0, 0, v.view_width, v.view_height);
+  plimko::draw_sprite_keyed(v.slot, v.sheet_x, v.sheet_y);
 
   for (int x = 0; x < grid_width(v); x += kFrameWidth)
     fill_rect(v.sheet_x + x, v.sheet_y, 1, grid_height(v), kGrid);
@@ -115,9 +116,9 @@ void draw_panel(const Viewer& v) {
   const int inner_w = kPreviewBox - 2;
   outline(x, y, kPreviewBox, kPreviewBox, kGrid);
   checkerboard(x + 1, y + 1, inner_w, inner_w, x + 1, y + 1, kBackdrop);
-  plimko::set_sprite_clip(kSheet, kFrameWidth * current_frame(v), row.top, kFrameWidth,
+  plimko::set_sprite_clip(v.slot, kFrameWidth * current_frame(v), row.top, kFrameWidth,
                           kFrameHeight);
-  plimko::draw_sprite_keyed(kSheet, x + 1 + (inner_w - kFrameWidth) / 2, y + 1 + kPreviewPad);
+  plimko::draw_sprite_keyed(v.slot, x + 1 + (inner_w - kFrameWidth) / 2, y + 1 + kPreviewPad);
   y += kPreviewBox + kMargin;
 
   line("frame " + plimko::number_text(current_frame(v)) + " (0-" +
@@ -137,17 +138,24 @@ void draw_panel(const Viewer& v) {
 }
 
 void draw_header(const Viewer& v) {
+  std::string text = header_text(v);
+  const size_t room = static_cast<size_t>((v.picture_width - 2 * kMargin) / kTextWidth);
+  if (text.size() > room) text = text.substr(0, room);
+  plimko::draw_text(kMargin, kMargin, text, v.reload_error.empty() ? kDim : kWarning);
+}
+
+}  // namespace
+
+std::string header_text(const Viewer& v) {
+  // Until a save loads, the picture below is the last good one.
+  if (!v.reload_error.empty()) return v.name + ": not reloaded: " + v.reload_error;
   std::string text = v.name + "  " + plimko::number_text(v.sheet_width) + "x" +
                      plimko::number_text(v.sheet_height);
   if (v.view_width < v.sheet_width || v.view_height < v.sheet_height)
     text += ", top-left " + plimko::number_text(v.view_width) + "x" +
             plimko::number_text(v.view_height) + " shown";
-  const size_t room = static_cast<size_t>((v.picture_width - 2 * kMargin) / kTextWidth);
-  if (text.size() > room) text = text.substr(0, room);
-  plimko::draw_text(kMargin, kMargin, text, kDim);
+  return text;
 }
-
-}  // namespace
 
 void compose(const Viewer& v) {
   if (!plimko::begin_drawing(plimko::screen_target())) return;

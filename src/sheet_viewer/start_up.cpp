@@ -1,5 +1,5 @@
 // Start-up and shutdown: the platform's services, the sheet, and a window
-// sized for it.
+// sized for it; taking a sheet, at start-up or reloaded.
 #include <plimko/platform.h>
 
 #include <algorithm>
@@ -24,8 +24,12 @@ void say_cannot_load(const char* path) {
                path);
 }
 
-bool say_no_display() {
+void print_no_display() {
   std::fprintf(stderr, "plimko-sheet: cannot open the display: %s\n", plimko::display_error());
+}
+
+bool say_no_display() {
+  print_no_display();
   release_platform();
   return false;
 }
@@ -61,26 +65,42 @@ bool start_up(const char* path, Viewer* v) {
   if (!plimko::open_window(320, 240, 32, "plimko-sheet")) return say_no_display();
   plimko::enable_png_decoder();
   plimko::enable_jpeg_decoder();
-  if (!plimko::load_sprite(kSheet, path)) {
+  // Looked at before loading: a save that lands during the load is a change.
+  v->path = path;
+  v->seen = v->tried = stamp_of(v->path);
+  if (!plimko::load_sprite(kSheetSlots[0], path)) {
     say_cannot_load(path);
     release_platform();
     return false;
   }
 
   v->name = std::filesystem::path(path).filename().string();
-  v->sheet_width = plimko::sprite_width(kSheet);
-  v->sheet_height = plimko::sprite_height(kSheet);
-  if (plimko::begin_drawing(plimko::sprite_target(kSheet))) {
+  take_sheet(v, kSheetSlots[0]);
+  if (!open_viewer_window(*v)) {
+    release_platform();
+    return false;
+  }
+  return true;
+}
+
+void take_sheet(Viewer* v, int slot) {
+  v->slot = slot;
+  v->sheet_width = plimko::sprite_width(slot);
+  v->sheet_height = plimko::sprite_height(slot);
+  v->key = 0;
+  if (plimko::begin_drawing(plimko::sprite_target(slot))) {
     v->key = plimko::read_pixel(0, 0);
     plimko::end_drawing();
   }
-  plimko::set_sprite_key_colour(kSheet, v->key);
+  plimko::set_sprite_key_colour(slot, v->key);
   lay_out(v);
+}
 
-  const std::string title = "plimko-sheet: " + v->name;
-  if (!plimko::open_window(v->picture_width, v->picture_height, 32, title.c_str()))
-    return say_no_display();
-  return true;
+bool open_viewer_window(const Viewer& v) {
+  const std::string title = "plimko-sheet: " + v.name;
+  if (plimko::open_window(v.picture_width, v.picture_height, 32, title.c_str())) return true;
+  print_no_display();
+  return false;
 }
 
 void shut_down() {

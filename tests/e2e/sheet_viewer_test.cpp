@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -75,6 +76,24 @@ Image test_sheet() {
   return sheet;
 }
 
+// The test sheet saved again with its first row ("in place") in one other
+// colour, holes and all, as when the artist has repainted it.
+Image repainted_sheet() {
+  Image sheet = test_sheet();
+  for (int y = 0; y < kFrameHeight; ++y)
+    for (int x = 0; x < kSheetWidth; ++x)
+      if (sheet.at(x, y) != kKeyColour) sheet.at(x, y) = rgb(0x30, 0xa0, 0x40);
+  return sheet;
+}
+
+// The sheet with `rows` more frame rows of the key colour below it.
+Image with_rows_below(const Image& sheet, int rows) {
+  Image taller(sheet.width, sheet.height + rows * kFrameHeight, kKeyColour);
+  for (int y = 0; y < sheet.height; ++y)
+    for (int x = 0; x < sheet.width; ++x) taller.at(x, y) = sheet.at(x, y);
+  return taller;
+}
+
 bool on_grid(int x, int y) {
   return x % kFrameWidth == 0 || y % kFrameHeight == 0;
 }
@@ -105,10 +124,11 @@ std::optional<View> locate(const Image& screen) {
 
 // The sheet's area as shown, a pixel per picture pixel, with the closing
 // grid lines right of and below it; kMixed where a block is not one colour.
-Image sheet_seen(const Image& screen, const View& v) {
-  Image seen(kSheetWidth + 1, kSheetHeight + 1, kMixed);
-  for (int py = 0; py <= kSheetHeight; ++py)
-    for (int px = 0; px <= kSheetWidth; ++px) {
+Image sheet_seen(const Image& screen, const View& v, int width = kSheetWidth,
+                 int height = kSheetHeight) {
+  Image seen(width + 1, height + 1, kMixed);
+  for (int py = 0; py <= height; ++py)
+    for (int px = 0; px <= width; ++px) {
       const int sx = v.left + px * v.scale, sy = v.top + py * v.scale;
       if (!screen.contains(sx, sy) || !screen.contains(sx + v.scale - 1, sy + v.scale - 1))
         continue;
@@ -136,16 +156,18 @@ int preview_frame(const Image& screen, const View& v, int row) {
 // What is wrong with the sheet's area when `row` is selected: opaque pixels
 // in their own colour, the grid in one colour across the other rows and in
 // another around the selected one, the key colour replaced by a checkerboard
-// of two colours, two others in the selected row.
-std::string sheet_problems(const Image& seen, int row) {
-  const Image sheet = test_sheet();
+// of two colours, two others in the selected row. `seen` is of the sheet
+// plus its closing lines.
+std::string sheet_problems(const Image& seen, int row, const Image& sheet = test_sheet()) {
+  if (seen.width != sheet.width + 1 || seen.height != sheet.height + 1)
+    return "not this sheet's size";
   const int band = kRows[row].top;
   const auto in_band = [&](int y) { return y >= band && y <= band + kFrameHeight; };
   std::map<uint32_t, long> grid, highlight, checker, selected_checker;
   long wrong = 0, mixed = 0;
   std::string example;
-  for (int y = 0; y <= kSheetHeight; ++y)
-    for (int x = 0; x <= kSheetWidth; ++x) {
+  for (int y = 0; y <= sheet.height; ++y)
+    for (int x = 0; x <= sheet.width; ++x) {
       const uint32_t c = seen.at(x, y);
       if (c == kMixed) {
         ++mixed;
@@ -160,7 +182,7 @@ std::string sheet_problems(const Image& seen, int row) {
         }
         continue;
       }
-      if (x == kSheetWidth || y == kSheetHeight) continue;
+      if (x == sheet.width || y == sheet.height) continue;
       if (sheet.at(x, y) == kKeyColour) {
         ++(in_band(y) ? selected_checker : checker)[c];
       } else if (c != sheet.at(x, y)) {
@@ -186,7 +208,7 @@ std::string sheet_problems(const Image& seen, int row) {
       std::max_element(highlight.begin(), highlight.end(),
                        [](const auto& a, const auto& b) { return a.second < b.second; });
   if (most == highlight.end() || most->first == grid.begin()->first ||
-      most->second < (kSheetWidth / kFrameWidth - 1) * (kFrameWidth - 1))
+      most->second < (sheet.width / kFrameWidth - 1) * (kFrameWidth - 1))
     problems += "the selected row's top line is not in a colour of its own; ";
   return problems;
 }
@@ -307,17 +329,42 @@ class SheetViewer : public ::testing::Test {
   }
 
   // Waits until the sheet shows `row` selected; its problems if it never does.
-  std::string selected_row_problems(int row) {
+  std::string selected_row_problems(int row, const Image& sheet = test_sheet()) {
     std::string problems;
     wait_until(
         [&] {
           last_screen_ = server_->screenshot();
-          problems = sheet_problems(sheet_seen(last_screen_, *view_), row);
+          problems = sheet_problems(sheet_seen(last_screen_, *view_, sheet.width, sheet.height),
+                                    row, sheet);
           return problems.empty();
         },
         Millis(3000));
     return problems;
   }
+
+  // The header line as shown: the 16 picture rows from 24 above the sheet,
+  // as wide as the sheet and the panel beside it.
+  Image header_seen() const {
+    const int s = view_->scale;
+    Image header((kSheetWidth + 1 + 2 * 8 + 128) * s, 16 * s, kMixed);
+    for (int y = 0; y < header.height; ++y)
+      for (int x = 0; x < header.width; ++x)
+        if (last_screen_.contains(view_->left + x, view_->top - 24 * s + y))
+          header.at(x, y) = last_screen_.at(view_->left + x, view_->top - 24 * s + y);
+    return header;
+  }
+
+  // Waits until the header line is no longer `before`; false if it stays.
+  bool header_changes_from(const Image& before) {
+    return wait_until(
+        [&] {
+          last_screen_ = server_->screenshot();
+          return header_seen() != before;
+        },
+        Millis(3000));
+  }
+
+  void save(const Image& sheet) { write_bmp(dir() / "sheet.bmp", sheet); }
 
   TempDir dir_;
   std::unique_ptr<XServer> server_;
@@ -418,6 +465,86 @@ TEST_F(SheetViewer, HugeSheetShowsItsTopLeftInAWindowThatFits) {
   EXPECT_LE(window->y + window->height, 1024);
   EXPECT_GE(view_->left, window->x);
   EXPECT_GE(view_->top, window->y);
+}
+
+TEST_F(SheetViewer, FollowsASaveKeepingTheRowAndSizesTheWindowForANewSize) {
+  start_on_test_sheet();
+  ASSERT_FALSE(HasFailure());
+  press("Down");
+  press("Down");
+  ASSERT_EQ(selected_row_problems(2), "");
+  const Image repainted = repainted_sheet();
+  ASSERT_NE(sheet_problems(sheet_seen(last_screen_, *view_), 2, repainted), "")
+      << "the repainted sheet looks the same";
+
+  save(repainted);
+  EXPECT_EQ(selected_row_problems(2, repainted), "") << "the save never showed";
+  EXPECT_GE(preview_frame(last_screen_, *view_, 2), 0) << "walk left no longer plays";
+  EXPECT_EQ(view_->scale, 2);
+
+  // Two more rows: a taller picture, which the window now shows once.
+  const Image taller = with_rows_below(repainted, 2);
+  save(taller);
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const auto view = locate(last_screen_ = server_->screenshot());
+        return view && view->scale == 1;
+      },
+      Millis(5000)))
+      << "the window did not take the taller sheet's size";
+  wait_for_sheet();
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(selected_row_problems(2, taller), "");
+  const auto window = server_->window_of(viewer_->pid());
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->net_wm_name.value_or(window->wm_name.value_or("")), "plimko-sheet: sheet.bmp");
+  EXPECT_LE(window->y + window->height, kScreenHeight);
+  EXPECT_TRUE(viewer_->running());
+  EXPECT_EQ(stderr_text(), "");
+}
+
+// A save caught half-written, one no decoder takes or a file gone: the last
+// good picture stays up, the header line says why, and the next good save
+// shows with the usual header again.
+TEST_F(SheetViewer, ABadSaveLeavesTheLastPictureAndTheNextGoodOneShows) {
+  start_on_test_sheet();
+  ASSERT_FALSE(HasFailure());
+  const Image good_header = header_seen();
+  const auto write = [&](const std::string& bytes) {
+    std::ofstream(dir() / "sheet.bmp", std::ios::binary | std::ios::trunc) << bytes;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> save_badly;
+  };
+  const Case cases[] = {
+      {"text", [&] { write("not an image\n"); }},
+      {"cut in its header", [&] { write(std::string("BM\x36\x10\x0e\x00\x00\x00\x00\x00", 10)); }},
+      {"removed", [&] { std::filesystem::remove(dir() / "sheet.bmp"); }},
+  };
+  const Image sheets[] = {test_sheet(), repainted_sheet()};
+  std::vector<Image> bad_headers;
+  int showing = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.save_badly();
+    ASSERT_TRUE(header_changes_from(good_header)) << "the header line never said so";
+    // The message comes with the load that failed: the picture is final.
+    EXPECT_EQ(sheet_problems(sheet_seen(last_screen_, *view_), 0, sheets[showing]), "")
+        << "the last good picture went";
+    bad_headers.push_back(header_seen());
+
+    showing = 1 - showing;
+    save(sheets[showing]);
+    EXPECT_EQ(selected_row_problems(0, sheets[showing]), "") << "the next good save never showed";
+    EXPECT_TRUE(header_seen() == good_header) << "the header line still says it failed";
+  }
+  // The header tells the reasons apart: two saves no decoder takes, then a
+  // missing file.
+  EXPECT_TRUE(bad_headers[0] == bad_headers[1]);
+  EXPECT_FALSE(bad_headers[0] == bad_headers[2]);
+  EXPECT_TRUE(viewer_->running());
+  EXPECT_EQ(stderr_text(), "");
 }
 
 // On a Wayland output scaled to 150, 200 or 300 %, the window takes the
