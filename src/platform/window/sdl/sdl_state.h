@@ -12,7 +12,8 @@
 //                             the pure part)
 //   sdl_x11.cpp               X11 facts: direct rendering, the screen's
 //                             size; full screen asked before mapping
-//   sdl_wayland.cpp           a broken Wayland connection
+//   sdl_wayland.cpp           a broken Wayland connection; presents paced
+//                             by the frame callback of their own commit
 //   sdl_video_driver.cpp      which video driver first (the pure decision)
 //   sdl_posix.cpp             SIGPIPE, and stopping from the terminal
 //   sdl_win32.cpp             DPI, the Windows keys (sdl_windows_keys.h:
