@@ -16,6 +16,9 @@
 // relative mode, as the demo takes it).
 //
 //   g++ -O2 bare_sdl.cpp $(pkg-config --cflags --libs sdl2) -o bare_sdl
+//
+// It builds for Windows too (scripts/measure-latency makes bare_sdl.exe
+// against the cross build's SDL2, to measure it under Wine).
 #include <SDL.h>
 
 #include <chrono>
@@ -48,9 +51,11 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#ifndef _WIN32
   const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
   if (!std::getenv("SDL_VIDEODRIVER") && (!runtime_dir || !*runtime_dir))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+#endif
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail();
   SDL_DisplayMode mode{};
