@@ -93,6 +93,9 @@ DEB_TEST_PACKAGES=("${DEB_PACKAGES[@]}" "${XVFB_PACKAGES[@]}" x11-apps g++ "${CO
 MEASURE_PACKAGES=(g++ pkg-config libsdl2-dev)
 MEASURE_PROGRAM_PACKAGES=("${MEASURE_PACKAGES[@]}" libx11-dev xvfb)
 MEASURE_PATHS_PACKAGES=("${MEASURE_PACKAGES[@]}" "${XVFB_PACKAGES[@]}" "${WAYLAND_PACKAGES[@]}" python3)
+# scripts/measure-latency's helper presses keys and moves the mouse through
+# XTest (libxtst-dev) and reads Xvfb's framebuffer file; weston for Wayland.
+MEASURE_LATENCY_PACKAGES=("${MEASURE_PACKAGES[@]}" libx11-dev libxtst-dev xvfb weston python3)
 
 PLIMKO_JOBS=${PLIMKO_JOBS:-$(nproc)}
 export PLIMKO_JOBS

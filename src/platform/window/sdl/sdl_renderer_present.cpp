@@ -119,10 +119,13 @@ void show_with_renderer(const Surface& picture, std::span<const RowRun> changed)
   g_state.whole_window_unsent = false;
   const SDL_Rect to{g_state.at.x, g_state.at.y, picture.width * g_state.at.scale,
                     picture.height * g_state.at.scale};
+  const bool wayland = wayland_paces(g_state.renderer);
   for (int i = 0; i < g_state.presents_per_frame; ++i) {
     SDL_RenderClear(g_state.renderer);
     SDL_RenderCopy(g_state.renderer, g_state.texture, nullptr, &to);
+    if (wayland) ask_frame_callback();
     SDL_RenderPresent(g_state.renderer);
+    if (wayland) wait_frame_callback();
   }
 }
 
@@ -143,6 +146,7 @@ void release_renderer() {
   if (g_state.texture) SDL_DestroyTexture(g_state.texture);
   g_state.texture = nullptr;
   if (g_state.renderer) SDL_DestroyRenderer(g_state.renderer);
+  if (g_state.wayland.unsynced == g_state.renderer) g_state.wayland.unsynced = nullptr;
   g_state.renderer = nullptr;
   g_state.renderer_vsync = false;
   g_state.presents_per_frame = 1;

@@ -13,7 +13,8 @@
 //   sdl_x11.cpp               X11 facts: direct rendering, the screen's
 //                             size; full screen asked before mapping; a
 //                             broken X connection
-//   sdl_wayland.cpp           a broken Wayland connection
+//   sdl_wayland.cpp           a broken Wayland connection; presents paced
+//                             by the frame callback of their own commit
 //   sdl_video_driver.cpp      which video driver first (the pure decision)
 //   sdl_posix.cpp             SIGPIPE, and stopping from the terminal
 //   sdl_win32.cpp             DPI, the Windows keys (sdl_windows_keys.h:
@@ -41,6 +42,9 @@
 
 struct _XDisplay;
 struct wl_display;
+struct wl_event_queue;
+struct wl_interface;
+struct wl_proxy;
 
 namespace plimko::window::sdl {
 
@@ -67,11 +71,35 @@ struct X11Watch {
   Handler before = nullptr;
 };
 
-// libwayland-client's error check, in SDL's own copy.
+// libwayland-client's error check and the calls that wait for the
+// compositor's frame callback, in SDL's own copy.
 struct WaylandLink {
   void* library = nullptr;
   wl_display* display = nullptr;
   int (*get_error)(wl_display*) = nullptr;
+  // The frame callbacks (sdl_wayland.cpp), on a queue of their own.
+  wl_proxy* surface = nullptr;  // a wrapper of the window's wl_surface
+  wl_event_queue* queue = nullptr;
+  wl_proxy* callback = nullptr;  // the one asked for the last present
+  bool frame_done = false;
+  SDL_Renderer* unsynced = nullptr;  // the renderer whose SDL vsync is off
+  const wl_interface* callback_interface = nullptr;
+  wl_event_queue* (*create_queue)(wl_display*) = nullptr;
+  void (*destroy_queue)(wl_event_queue*) = nullptr;
+  void* (*create_wrapper)(void*) = nullptr;
+  void (*destroy_wrapper)(void*) = nullptr;
+  void (*set_queue)(wl_proxy*, wl_event_queue*) = nullptr;
+  uint32_t (*get_version)(wl_proxy*) = nullptr;
+  wl_proxy* (*marshal_flags)(wl_proxy*, uint32_t, const wl_interface*, uint32_t, uint32_t,
+                             ...) = nullptr;
+  int (*add_listener)(wl_proxy*, void (**)(void), void*) = nullptr;
+  void (*destroy_proxy)(wl_proxy*) = nullptr;
+  int (*flush)(wl_display*) = nullptr;
+  int (*get_fd)(wl_display*) = nullptr;
+  int (*prepare_read_queue)(wl_display*, wl_event_queue*) = nullptr;
+  int (*read_events)(wl_display*) = nullptr;
+  void (*cancel_read)(wl_display*) = nullptr;
+  int (*dispatch_queue_pending)(wl_display*, wl_event_queue*) = nullptr;
 };
 
 struct State {
@@ -248,6 +276,15 @@ void watch_wayland();  // once the window is up
 // Empty while the connection holds; else one line saying it broke.
 std::string wayland_lost();
 void release_wayland();
+// Presents through `renderer` on Wayland wait for the frame callback of
+// their own commit, after it, rather than SDL's vsync waiting for the last
+// one's before it: the picture goes to the compositor as soon as it is
+// composed, and the program's next input is read when the compositor wants
+// the next frame. True when that is how they are paced (SDL's vsync then
+// off); false elsewhere, and SDL's vsync stays as it was.
+bool wayland_paces(SDL_Renderer* renderer);
+void ask_frame_callback();   // before the present
+void wait_frame_callback();  // after it: at most ten frame periods
 
 // sdl_posix.cpp, sdl_win32.cpp
 // SIGPIPE ignored at start, unless it has a handler: a display server that
