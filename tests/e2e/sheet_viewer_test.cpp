@@ -290,9 +290,9 @@ class SheetViewer : public ::testing::Test {
 
   void TearDown() override {
     if (HasFailure() && last_screen_.width) {
-      const std::string path = std::string("/tmp/plimko-e2e-SheetViewer.") +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                               ".bmp";
+      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      std::replace(name.begin(), name.end(), '/', '_');  // a parameterised test's
+      const std::string path = "/tmp/plimko-e2e-SheetViewer." + name + ".bmp";
       write_bmp(path, last_screen_);
       std::cerr << "last screen looked at saved to " << path << "\n";
     }
@@ -560,6 +560,13 @@ TEST_P(SheetViewerOnScaledOutput, IsExactInAWindowOfTheSameLogicalSize) {
                                       physical(GetParam(), kScreenHeight), dir() / "xvfb.log");
   NestedCompositor compositor(GetParam(), *server_, dir());
   ASSERT_TRUE(compositor.started());
+  // The pointer starts in the middle of the screen, where the compositor
+  // draws its cursor over the window once it notices the pointer: in the
+  // corner it covers none of the picture.
+  ASSERT_EQ(run_tool({"xdotool", "mousemove", std::to_string(server_->width() - 1),
+                      std::to_string(server_->height() - 1)},
+                     server_->display()),
+            0);
   write_bmp(dir() / "sheet.bmp", test_sheet());
   Launch launch;
   launch.argv = {PLIMKO_SHEET_VIEWER_BINARY, "sheet.bmp"};
