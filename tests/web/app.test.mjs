@@ -124,7 +124,7 @@ const STANDALONE = [
 ];
 
 inEachEngine('the site as a web app', (e) => {
-  test('after one visit the demo and the viewer open with the server stopped; new art shows online', async () => {
+  test('after one visit the demo and the viewer open with the server stopped; art as last seen online', async () => {
     const { page } = e;
     // A server of its own, stopped and started again on the same port (the
     // same origin): another origin than the other tests'.
@@ -155,6 +155,16 @@ inEachEngine('the site as a web app', (e) => {
       server = null;
       await openRunning(page, demo);
       assert.ok((await page.eval(SHARE)) > 0.5, 'offline, the last background seen is not shown');
+
+      // The host takes the background away: gone online, and offline too.
+      server = await serve(SITE, Number(port));
+      server.override('/plimko pic.png', null);
+      await openRunning(page, demo);
+      assert.equal(await page.eval(SHARE), 0, 'a background shown online that the host took away');
+      await server.close();
+      server = null;
+      await openRunning(page, demo);
+      assert.equal(await page.eval(SHARE), 0, 'offline, a background shown that the host took away');
     } finally {
       await server?.close();
     }
