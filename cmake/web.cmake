@@ -2,8 +2,9 @@
 # included from CMakeLists.txt before anything is searched for: the demo and
 # the sheet viewer over the web window layer (src/platform/window/web/), and
 # the static site that serves them, assembled in build-web/site/ by the
-# `site` target: the pages from web/, each program's .js and .wasm, and the
-# demo's default art from assets/.
+# `site` target: the pages from web/, each program's .js and .wasm, the
+# demo's default art and the web app's icons from assets/, and the service
+# worker that keeps them (cmake/site-worker.cmake).
 
 set(PLIMKO_WEB_DEPS "" CACHE PATH
   "zlib, libpng and libjpeg built with emcc (the preset web: .cache/web-deps/current)")
@@ -57,15 +58,28 @@ function(plimko_web_site)
   set_property(TARGET plimko plimko-sheet APPEND PROPERTY LINK_DEPENDS ${page_js})
   set(site ${CMAKE_BINARY_DIR}/site)
   file(GLOB pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+  # web/sw.js.in becomes the site's sw.js once the rest is there.
+  set(worker ${CMAKE_SOURCE_DIR}/web/sw.js.in)
+  list(REMOVE_ITEM pages ${worker})
+  set(icons ${CMAKE_SOURCE_DIR}/assets/icons/plimko-192.png
+    ${CMAKE_SOURCE_DIR}/assets/icons/plimko-512.png)
   set(copied)
+  set(kept)  # the program's files, which the worker keeps by version
+  foreach(file IN LISTS pages icons)
+    get_filename_component(name ${file} NAME)
+    list(APPEND kept ${name})
+  endforeach()
   foreach(program plimko plimko-sheet)
     list(APPEND copied $<TARGET_FILE:${program}> $<TARGET_FILE_DIR:${program}>/${program}.wasm)
+    list(APPEND kept ${program}.js ${program}.wasm)
   endforeach()
   add_custom_target(site ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${pages} ${copied}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${pages} ${icons} ${copied}
       ${CMAKE_SOURCE_DIR}/assets/plimko1.png "${CMAKE_SOURCE_DIR}/assets/plimko pic.png" ${site}
-    DEPENDS plimko plimko-sheet ${pages}
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${worker} "-DFILES=${kept}"
+      -P ${CMAKE_SOURCE_DIR}/cmake/site-worker.cmake
+    DEPENDS plimko plimko-sheet ${pages} ${icons} ${worker} ${CMAKE_SOURCE_DIR}/cmake/site-worker.cmake
     COMMENT "Assembling the site in ${site}"
     VERBATIM)
 endfunction()

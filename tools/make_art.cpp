@@ -3,7 +3,8 @@
 //
 //   make_art OUTDIR [PIXELS]   -> OUTDIR/plimko1.png, OUTDIR/plimko pic.png,
 //                                 OUTDIR/plimko.ico, OUTDIR/icons/plimko-N.png
-//                                 (N = 16, 32, 48, 256) and, with PIXELS, the
+//                                 (N = 16, 32, 48, 256, and 192 and 512 for the
+//                                 web app's manifest) and, with PIXELS, the
 //                                 window's 32x32 icon as a C++ table there
 //                                 (src/platform/window/sdl/sdl_icon_pixels.cpp)
 //
@@ -1265,6 +1266,12 @@ bool write_icons(const std::string& dir, const char* pixels_source) {
     // every version and every resource tool reads.
     entries.push_back(size == 256 ? png : dib_bytes(icon));
     if (size == 32 && pixels_source) ok = write_icon_source(pixels_source, icon) && ok;
+  }
+  // What a web app's manifest asks for; too big for an .ico.
+  for (int size : {192, 512}) {
+    std::vector<uint8_t> png;
+    if (!png_bytes(scaled(small, size / 16), &png)) return false;
+    ok = write_file(dir + "/icons/plimko-" + std::to_string(size) + ".png", png) && ok;
   }
   return write_file(dir + "/plimko.ico", ico_bytes(entries, sizes)) && ok;
 }

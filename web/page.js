@@ -212,6 +212,30 @@ function refitWhenViewChanges(fit) {
   watch();
 }
 
+// Registers the site's service worker (sw.js, made by cmake/web.cmake), so
+// that the next visit opens with no network: once the page has loaded and
+// a program that is starting has shown its first picture, since the
+// worker's install fetches the whole site. Not in a frame on another page:
+// the host page asked for the demo, not for a worker kept by its visitors'
+// browsers. Where there are no service workers (an insecure origin) or none
+// can be registered, the page runs as it would without.
+function keepForOffline() {
+  if (!("serviceWorker" in navigator) || window.top !== window.self) return;
+  const register = () => {
+    const starting = plimkoPage.state === "loading" || (plimkoPage.state === "running" && plimkoPage.firstPictureAt === null);
+    if (starting) setTimeout(register, 100);
+    else {
+      try {
+        navigator.serviceWorker.register("sw.js").catch(() => {});
+      } catch (refused) {
+        // A document of no origin of its own (a sandbox) may not even ask.
+      }
+    }
+  };
+  if (document.readyState === "complete") register();
+  else addEventListener("load", register, { once: true });
+}
+
 // Whether this browser can run the programs at all.
 function haveWebAssembly() {
   return typeof WebAssembly === "object" && typeof WebAssembly.instantiate === "function";

@@ -20,7 +20,7 @@ check() {  # made, committed
   fi
 }
 for f in plimko1.png "plimko pic.png" plimko.ico icons/plimko-16.png icons/plimko-32.png \
-  icons/plimko-48.png icons/plimko-256.png; do
+  icons/plimko-48.png icons/plimko-256.png icons/plimko-192.png icons/plimko-512.png; do
   check "$out/$f" "$root/assets/$f"
 done
 check "$out/sdl_icon_pixels.cpp" "$root/src/platform/window/sdl/sdl_icon_pixels.cpp"

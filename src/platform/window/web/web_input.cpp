@@ -27,7 +27,8 @@ namespace {
 // full-screen display (asking for that uses up the click, so it comes
 // second); either may be refused, and nothing changes. Not for the whole
 // screen in a frame on another page: Chromium takes a frame's pointer lock
-// back as the frame goes full screen.
+// back as the frame goes full screen. Nor in an installed app's window,
+// which has the whole screen already (webLayer.standalone, web_page.js).
 // Bit 0: this browser has pointer lock to ask for (not iOS); bit 1: the
 // whole screen was asked for.
 EM_JS(int, web_take_pointer, (int full_screen), {
@@ -46,7 +47,7 @@ EM_JS(int, web_take_pointer, (int full_screen), {
   // fullscreenEnabled is false where the page may not (a frame without
   // allow="fullscreen"): asking there only puts a violation in the console.
   if (full_screen && window.top === window.self && document.fullscreenEnabled &&
-      !document.fullscreenElement && page.requestFullscreen) {
+      !document.fullscreenElement && page.requestFullscreen && !webLayer.standalone()) {
     const asked = page.requestFullscreen();
     if (asked) asked.catch(() => {});
     askedScreen = 2;

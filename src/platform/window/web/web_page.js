@@ -68,6 +68,14 @@ var webLayer = {
     const row = Math.floor(((y - box.top) * canvas.height) / box.height);
     return [Math.min(column, canvas.width - 1), Math.min(row, canvas.height - 1)];
   },
+  // Whether the page is an installed app's whole window already (a display
+  // of standalone or fullscreen; iOS's home-screen app, navigator.standalone),
+  // where the page fills the screen without asking for full screen: iOS
+  // has no full screen to ask for.
+  standalone() {
+    if (navigator.standalone === true) return true;
+    return !!(window.matchMedia && matchMedia("(display-mode: standalone), (display-mode: fullscreen)").matches);
+  },
 };
 
 Module["holdKey"] = function (code, held) {
@@ -115,7 +123,7 @@ webLayer.touch = {
       e.stopImmediatePropagation();
       const page = document.documentElement;
       if (e.type === "pointerup" && this.fullScreen && document.fullscreenEnabled && !document.fullscreenElement &&
-          page.requestFullscreen) {
+          page.requestFullscreen && !webLayer.standalone()) {
         const asked = page.requestFullscreen();
         if (asked) asked.catch(() => {});
       }
