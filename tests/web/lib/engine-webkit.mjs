@@ -84,7 +84,7 @@ async function fitViewport(browser, width, height) {
 // WebKitGTK's first Escape under pointer lock in full screen leaves full
 // screen only; its second gives the pointer back.
 const KEYS = { Space: Key.Space, KeyQ: 'q', ArrowUp: Key.ArrowUp, ArrowDown: Key.ArrowDown, ArrowLeft: Key.ArrowLeft,
-  ArrowRight: Key.ArrowRight, Escape: Key.Escape, Enter: Key.Enter };
+  ArrowRight: Key.ArrowRight, Escape: Key.Escape, Enter: Key.Enter, F11: Key.F11, F12: Key.F12 };
 
 // The driver starts the MiniBrowser, which starts its web and network
 // processes: the driver's pid is the root of them all.
