@@ -179,9 +179,10 @@ inEachEngine(
       await page.waitFor('plimkoPage.pointerLocked', 'the pointer locked');
       const { pictures } = await pageState(page);
       await sleep(300);
-      const facts = await pageState(page);
-      assert.equal(facts.state, 'running', 'the first click ended the demo');
-      assert.ok(facts.pictures > pictures + 5, 'pictures stopped after the first click');
+      assert.equal((await pageState(page)).state, 'running', 'the first click ended the demo');
+      // Drawing goes on: counted, not timed, since Firefox's full screen is
+      // redrawn whole at its own pace on a busy machine.
+      await page.waitFor(`plimkoPage.pictures > ${pictures + 5}`, 'pictures after the first click', 5000);
 
       if (page.can.pointerLock) {
         const base = await settled(page);
