@@ -7,15 +7,17 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { sleep } from './lib/driver.mjs';
-import { positions, runNative, SCAN } from './lib/native.mjs';
+import { positions, runNativeAsync, SCAN } from './lib/native.mjs';
 import { differences, extractPicture, readScreenshot } from './lib/picture.mjs';
 import { inEachEngine, keepScreenshot, openRunning, pageState, pictureAt, settled, withScript } from './lib/site.mjs';
 
-// Native runs by their script, once for all the engines.
+// Native runs by their script, once for all the engines; run beside the
+// tests, not in their way: the engines' tests go on meanwhile, and one that
+// holds a key for 100 ms must not find it held for the length of a run.
 const nativeRuns = new Map();
 function native(site, pictures, items) {
   const key = `${pictures} ${items.join(' ')}`;
-  if (!nativeRuns.has(key)) nativeRuns.set(key, runNative(site.art.dir, pictures, items));
+  if (!nativeRuns.has(key)) nativeRuns.set(key, runNativeAsync(site.art.dir, pictures, items));
   return nativeRuns.get(key);
 }
 const first = (site) => native(site, 2, ['ppm:0:first']);
@@ -107,7 +109,7 @@ async function theEnd(e, shot, { locked }) {
     `plimkoPage.state === 'running' && plimkoPage.pictures > ${ended.pictures}`,
     'the demo running again',
   );
-  if (locked) assert.equal(await settled(page), first(e.site).hashes[0], 'run again does not start afresh');
+  if (locked) assert.equal(await settled(page), (await first(e.site)).hashes[0], 'run again does not start afresh');
   assert.doesNotMatch(await page.eval('document.body.innerText'), /The demo has ended\./);
 }
 
@@ -124,8 +126,9 @@ inEachEngine(
       const { picture, scale, problems } = extractPicture(readScreenshot(shot));
       assert.equal(scale, 3);
       assert.deepEqual(problems, []);
-      assert.equal(differences(picture, first(e.site).ppms.first), '');
-      assert.equal(await page.eval('plimkoTest.hash()'), first(e.site).hashes[0]);
+      const { ppms, hashes } = await first(e.site);
+      assert.equal(differences(picture, ppms.first), '');
+      assert.equal(await page.eval('plimkoTest.hash()'), hashes[0]);
       const facts = await pageState(page);
       assert.equal(facts.state, 'running');
       assert.equal(typeof facts.firstPictureAt, 'number');
@@ -135,8 +138,8 @@ inEachEngine(
     for (const action of actions)
       test(action.name, async () => {
         const { page } = e;
-        const runs = action.runs.map((items) => native(e.site, action.pictures, items));
-        const start = first(e.site).hashes[0];
+        const runs = await Promise.all(action.runs.map((items) => native(e.site, action.pictures, items)));
+        const start = (await first(e.site)).hashes[0];
         await openRunning(page, index());
         assert.equal(await settled(page), start, 'the start picture');
         await page.eval('plimkoTest.sample()');
@@ -170,15 +173,16 @@ inEachEngine(
     // shows the rest.
     test('the mouse: the first click takes it, motion moves the dot, the next click ends it', async (t) => {
       const { page } = e;
-      const start = first(e.site).hashes[0];
+      const start = (await first(e.site)).hashes[0];
       await openRunning(page, index());
       await page.click(480, 360);
       await page.waitFor('plimkoPage.pointerLocked', 'the pointer locked');
       const { pictures } = await pageState(page);
       await sleep(300);
-      const facts = await pageState(page);
-      assert.equal(facts.state, 'running', 'the first click ended the demo');
-      assert.ok(facts.pictures > pictures + 5, 'pictures stopped after the first click');
+      assert.equal((await pageState(page)).state, 'running', 'the first click ended the demo');
+      // Drawing goes on: counted, not timed, since Firefox's full screen is
+      // redrawn whole at its own pace on a busy machine.
+      await page.waitFor(`plimkoPage.pictures > ${pictures + 5}`, 'pictures after the first click', 5000);
 
       if (page.can.pointerLock) {
         const base = await settled(page);
@@ -191,7 +195,7 @@ inEachEngine(
         if (scale !== 3) t.diagnostic(`${e.engine}: ${scale} device pixels a picture pixel under the lock`);
         for (let i = 0; i < 10; ++i) await page.moveBy(4, 5), await sleep(40);
         const dot = await settled(page);
-        const moved = native(e.site, 3, [`move:1:${dx},${dy}`]);
+        const moved = await native(e.site, 3, [`move:1:${dx},${dy}`]);
         // Firefox reports its going full screen as motion under the lock;
         // the layer drops it (web_settle.h), so the place is exact there too.
         assert.equal(base, start, 'the click moved the dot');
@@ -240,7 +244,7 @@ inEachEngine(
       // Firefox's full screen is larger.
       const [x, y] = await pictureAt(page, PX, PY);
       await page.move(x, y);
-      const placed = native(e.site, 3, [`move:1:${PX},${PY}`]);
+      const placed = await native(e.site, 3, [`move:1:${PX},${PY}`]);
       assert.equal(await settled(page), placed.hashes[2], `the dot is not at (${PX},${PY})`);
       await keepScreenshot(page, `demo-dot-no-lock-${e.engine}.png`);
       await page.click(x, y, { holdMs: 120 });

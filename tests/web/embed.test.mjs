@@ -36,7 +36,7 @@ ${frame}
 const FACTS = `(() => {
   const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
   const hint = document.getElementById('hint');
-  return { ...plimkoPage, focused: document.hasFocus(), fullScreen: !!document.fullscreenElement,
+  return { ...plimkoPage, focused: document.hasFocus(), fullScreen: !!document.fullscreenElement, height: innerHeight,
            picture: box(document.getElementById('picture')),
            hint: hint.hidden ? null : { text: hint.textContent, ...box(hint) } };
 })()`;
@@ -89,6 +89,7 @@ inEachEngine(
         assert.ok(before.hint, 'nothing says to click');
         assert.equal(before.hint.text, 'Click to play');
         assert.ok(before.hint.top >= before.picture.bottom, 'the hint is over the picture');
+        assert.ok(before.hint.bottom <= before.height, `the hint hangs below the frame: ${before.hint.bottom}`);
         picture = before.picture;
         // Where the frame puts it.
         const shot = readScreenshot(await keepScreenshot(page, `embedded-${e.engine}.png`));
@@ -169,6 +170,9 @@ inEachEngine(
       const before = await frame.eval(FACTS);
       assert.equal(before.hint?.text, page.can.phone ? 'Tap to play' : 'Click to play');
       assert.ok(before.hint.top >= before.picture.bottom, 'the hint is over the picture');
+      // At ratio 2 the 640x512 frame has 32 CSS pixels under a centred
+      // picture of scale 4, half of them below it: the line must still fit.
+      assert.ok(before.hint.bottom <= before.height, `the hint hangs below the frame: ${before.hint.bottom}`);
       const x = at.left + (before.picture.left + before.picture.right) / 2;
       const y = at.top + (before.picture.top + before.picture.bottom) / 2;
       const tap = async () => {
@@ -184,8 +188,9 @@ inEachEngine(
       assert.equal(taken.focused, true);
       await tap();
       await frame.waitFor(`plimkoPage.state === 'ended'`, 'the next tap to end the demo');
-      if (page.can.console)
-        assert.deepEqual([page.errors, frame.errors, page.console, frame.console, page.log, frame.log], [[], [], [], [], [], []]);
+      // The tests' own reading of the canvas aside (consoleLines): the page's
+      // log keeps what its earlier tests brought.
+      if (page.can.console) assert.deepEqual([consoleLines(page), consoleLines(frame)], [[], []]);
       else t.diagnostic(`${e.engine}: the consoles are not read: ${page.why.console}`);
     });
   },

@@ -31,10 +31,13 @@ const cases = [
   { file: null, name: 'plimko1.png' },
   { file: null, name: 'plimko pic.png' },
 ];
-// An arithmetic-coded JPEG decoded from no data at all: what libjpeg makes
-// of it is not defined, and the browser's libjpeg (built without SIMD)
-// makes other pixels of it than the system's. Only the rest of the picture
-// must agree.
+// An arithmetic-coded JPEG decoded from no data at all (its arithmetic-coded
+// data is missing, so libjpeg decodes it from zero bits): what libjpeg makes
+// of it is not defined (the corpus's README), and the browser's libjpeg
+// (built without SIMD) makes other pixels of it than the system's; it loads
+// all the same, as on the desktop. The likely cause, not checked further:
+// the C inverse DCT need not agree with the SIMD one on such coefficients.
+// Only the rest of the picture must agree.
 const undefinedPixels = new Set(['jpeg-arith-progressive-4096x4096-44-narrow-refinements.jpg']);
 // Where the sheet's pixels show on the picture: the character's frame at
 // its start, and the numbers (the colour under the mouse among them).

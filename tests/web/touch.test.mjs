@@ -246,6 +246,36 @@ const site = inEachEngine(
       assert.deepEqual(await page.eval('held'), ['ArrowLeft down', 'ArrowLeft up', 'ArrowRight down', 'ArrowRight up']);
     });
 
+    test('lifting one finger lets go of its own control alone', async (t) => {
+      const { page } = e;
+      if (!page.can.touch) return noTouch(t);
+      await phoneView(t, page, LANDSCAPE);
+      await openRunning(page, url());
+      await firstTap(t, page, LANDSCAPE, [5, 5]);
+      const [right, up] = [await centre(page, '[aria-label=Right]'), await centre(page, '[aria-label=Up]')];
+      await page.eval(`(() => {
+        window.held = [];
+        const hold = runningModule.holdKey;
+        runningModule.holdKey = (code, down) => { held.push(code + (down ? ' down' : ' up')); hold(code, down); };
+        return true;
+      })()`);
+      await page.touch('start', [{ id: 0, x: right[0], y: right[1] }]);
+      await page.touch('start', [{ id: 1, x: up[0], y: up[1] }]);
+      await sleep(120);
+      await page.touch('end', [{ id: 1 }]);
+      // The jump lands within a second; Right, still held, walks on after it.
+      await sleep(1500);
+      const walking = await page.eval('plimkoTest.hash()');
+      await sleep(300);
+      const still = await page.eval('plimkoTest.hash()');
+      const heldThen = await page.eval('held.slice()');
+      await page.touch('end', [{ id: 0 }]);
+      assert.deepEqual(heldThen, ['ArrowRight down', 'ArrowUp down', 'ArrowUp up']);
+      assert.notEqual(still, walking, 'the walk stopped as Up was let go');
+      await settled(page);
+      assert.deepEqual(await page.eval('held'), [...heldThen, 'ArrowRight up']);
+    });
+
     test('turning the phone fits the picture again beside the controls', async (t) => {
       const { page } = e;
       if (!(await phoneView(t, page, PORTRAIT))) return;
@@ -288,8 +318,13 @@ const site = inEachEngine(
       await page.goto(url('sheet.html'));
       await page.setFiles('#sheet-file', [join(REPO, 'assets/plimko1.png')]);
       await running(page);
-      // The viewer opens a window, not the whole screen.
-      const tap = () => firstTap(t, page, LANDSCAPE, [5, 5], { fullScreen: false });
+      // The viewer opens a window, not the whole screen: its first touch
+      // asks for none.
+      const tap = async () => {
+        await firstTap(t, page, LANDSCAPE, [5, 5], { fullScreen: false });
+        await sleep(300);
+        assert.equal(await page.eval('document.fullscreenElement'), null, "the viewer's first touch took the screen");
+      };
       if (!page.can.phone) await tap();
       assert.deepEqual((await page.buttonNames()).filter((n) => n === 'Up' || n === 'Down').sort(), ['Down', 'Up']);
       const selected = `(() => {

@@ -6,7 +6,9 @@
 preset=web
 sources=(libpng1.6 zlib libjpeg-turbo)
 
-compiler_version() { emcc --version | head -n 1; }
+# sed reads it all: head would leave emcc writing into a closed pipe, which
+# it reports as a BrokenPipeError and fails (pipefail) when it is slow.
+compiler_version() { emcc --version | sed -n 1p; }
 
 build_recipe() {
   # Emscripten's toolchain searches under CMAKE_FIND_ROOT_PATH only.

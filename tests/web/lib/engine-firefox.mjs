@@ -98,11 +98,13 @@ function firefox(browser, page, version, x) {
     },
     why: {
       escape:
-        "Firefox's WebDriver BiDi Escape leaves a locked pointer locked, and where it leaves full screen under " +
-        'the lock (as the demo has it) Firefox ends with an X error (XFIXES CreatePointerBarrier, BadValue)',
+        "Firefox's WebDriver BiDi Escape leaves a locked pointer locked, and leaving full screen under the " +
+        'lock (Escape, or exitFullscreen, as the demo has it) ends Firefox on Xvfb with an X error (XFIXES ' +
+        'CreatePointerBarrier, BadValue)',
       phone:
         "Firefox's WebDriver BiDi sets a viewport's size and ratio but emulates no phone: the page's " +
-        'primary pointer stays the mouse (a touch still brings up the controls)',
+        'primary pointer stays the mouse; a desktop page of the phone\'s size and ratio stands in, whose ' +
+        'first touch brings up the controls (and full screen, which fills the whole display)',
     },
     errors,
     console: consoleLines,
@@ -146,6 +148,7 @@ function firefox(browser, page, version, x) {
       return { x, y };
     },
 
+    // Firefox rounds pointer positions to whole CSS pixels, a finger's too.
     // All the points of one call in one tick, one finger source each:
     // puppeteer's fingers go down one call each, and Firefox moves the
     // fingers already down as the next one comes.
@@ -175,7 +178,12 @@ function firefox(browser, page, version, x) {
     },
 
     // Firefox never answers a setViewport while the window is full screen
-    // (a frame's full screen included): the page leaves it first.
+    // (a frame's full screen included): the page leaves it first. Its full
+    // screen is the whole X screen (1280x1024, x-display.mjs), so the
+    // demo's picture takes scale 4 there, not 3: tests read the scale once
+    // the pointer is locked. Going full screen, Firefox also moves the
+    // locked pointer and reports that as motion, a different amount each
+    // time, with real X input too: the layer's to drop (web_settle.h).
     async view({ width, height, ratio }) {
       await evaluate(page, `!!document.fullscreenElement && new Promise((done) => {
         addEventListener('fullscreenchange', () => done(true), { once: true });
@@ -223,6 +231,9 @@ function firefox(browser, page, version, x) {
       return names;
     },
 
+    // Firefox lays canvas pixels on whole device pixels, so a picture placed
+    // between device pixels cannot show in its screenshots: tests check the
+    // picture's corner from the page's layout too.
     screenshot: async () => Buffer.from(await page.screenshot({ type: 'png', captureBeyondViewport: false })),
 
     // Another tab in front hides this one; putting it back in front shows it.

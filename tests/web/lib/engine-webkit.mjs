@@ -66,7 +66,9 @@ function listening(port) {
 }
 
 // The window sized so that the page inside it is width x height: the
-// browser's own bars take what they take. Its rectangle.
+// browser's own bars take what they take. Its rectangle. WebKitGTK lays the
+// demo's picture out 19 CSS pixels lower in that page than the other
+// engines do (at 0): tests put the pointer by the canvas's box.
 async function fitViewport(browser, width, height) {
   await browser.setWindowRect(0, 0, width, height);
   const inner = await browser.executeScript('return [innerWidth, innerHeight]', []);
@@ -79,8 +81,10 @@ async function fitViewport(browser, width, height) {
 }
 
 // What a test names by KeyboardEvent.code, as WebDriver's key values.
+// WebKitGTK's first Escape under pointer lock in full screen leaves full
+// screen only; its second gives the pointer back.
 const KEYS = { Space: Key.Space, KeyQ: 'q', ArrowUp: Key.ArrowUp, ArrowDown: Key.ArrowDown, ArrowLeft: Key.ArrowLeft,
-  ArrowRight: Key.ArrowRight, Escape: Key.Escape, Enter: Key.Enter };
+  ArrowRight: Key.ArrowRight, Escape: Key.Escape, Enter: Key.Enter, F11: Key.F11, F12: Key.F12 };
 
 // The driver starts the MiniBrowser, which starts its web and network
 // processes: the driver's pid is the root of them all.
@@ -129,19 +133,29 @@ function webkit(browser, rect, narrowest, pid, cleanUp) {
     },
     why: {
       ratio: "WebKitWebDriver has no device pixel ratio to set: MiniBrowser's page has the display's, 1",
-      phone: 'WebKitWebDriver emulates no device: a window of the size asked for, with a mouse',
+      phone:
+        'WebKitWebDriver emulates no device: a window of the size asked for, at ratio 1, with a mouse, and no ' +
+        "narrower than MiniBrowser's toolbar (measured at start, cannotView), so portrait phones are left out",
       console: "WebKitGTK's classic WebDriver hands back neither the page's console nor what it threw",
       pointerLock:
         "WebKitGTK's automation turns every mouse event it makes into motion while the pointer is " +
         'locked (webkitWebViewBaseSynthesizeMouseEvent): presses and releases never reach the page, ' +
-        "and motion comes off by the view's place on the screen",
+        "and motion comes off by the view's place on the screen. Real X input (xdotool) under the same lock " +
+        'does reach it (tests/web/pages/input-probe.html shows both). So the click that takes the lock is ' +
+        'checked, not the one that would end the demo: the page without pointer lock ends it',
       buttons:
         "WebKitGTK's automation releases every button as the left one: the middle or right button's mouseup " +
-        'comes with button 0, and the button stays down in MouseEvent.buttons',
-      touch: "WebKitGTK's WebDriver takes touch actions but makes a mouse of them (pointerType 'mouse', no touch events)",
+        'comes with button 0, and the button stays down in MouseEvent.buttons; a middle click is checked by ' +
+        'its press',
+      touch:
+        "WebKitGTK's WebDriver takes touch actions but makes a mouse of them (pointerType 'mouse', no touch " +
+        'events; tests/web/pages/input-probe.html shows it): what a touch test checks besides (the layout, ' +
+        'the keys) is kept',
       frame:
         "WebKitGTK's WebDriver reaches a frame's document only by switching to the frame (POST /frame), which " +
-        "gives the frame the focus as no click would (the page's activeElement becomes the <iframe>)",
+        "gives the frame the focus as no click would (the page's activeElement becomes the <iframe>): an " +
+        "embedded demo is read from the host page and its screenshot until the first click, from inside the " +
+        'frame after',
     },
     errors: [],
     console: [],

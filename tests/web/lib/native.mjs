@@ -1,10 +1,11 @@
 // The native reference (native_frames, built from tests/web/native_frames.cpp):
 // the demo on the null window layer, run to a script, its pictures as hashes.
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 
 export const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 const PROGRAM = process.env.PLIMKO_NATIVE_FRAMES || join(REPO, 'build/tests/web/native_frames');
@@ -16,20 +17,48 @@ export const SCAN = { ArrowUp: 200, ArrowLeft: 203, ArrowRight: 205, ArrowDown: 
 // Returns each picture's hash, in order, and the pictures asked for with
 // ppm:AT:NAME items (NAME only) as {width, height, pixels}.
 export function runNative(dir, pictures, items = []) {
+  return nativeRun(dir, pictures, items, (args) => execFileSync(PROGRAM, args, { encoding: 'utf8' }));
+}
+
+// runNative, without holding up this process meanwhile: a test that runs it
+// while another engine's test holds a key for a time, or waits for a
+// frame, would otherwise stop that one's clock too (a 401-picture run takes
+// seconds on a busy machine, and the key stays down all along).
+export function runNativeAsync(dir, pictures, items = []) {
+  return nativeRun(dir, pictures, items, async (args) =>
+    (await runFile(PROGRAM, args, { encoding: 'utf8', maxBuffer: 64 << 20 })).stdout);
+}
+
+const runFile = promisify(execFile);
+
+function nativeRun(dir, pictures, items, run) {
   const scratch = mkdtempSync(join(tmpdir(), 'plimko-native-'));
-  try {
-    const args = items.map((item) =>
-      item.startsWith('ppm:') ? item.replace(/:([^:]+)$/, (_, name) => `:${join(scratch, name)}.ppm`) : item,
-    );
-    const out = execFileSync(PROGRAM, [dir, String(pictures), ...args], { encoding: 'utf8' });
+  const read = (out) => {
     const hashes = out.trim().split('\n').map((line) => line.split(' ')[1]);
     const ppms = {};
     for (const item of items.filter((i) => i.startsWith('ppm:')))
       ppms[item.split(':')[2]] = readPpm(join(scratch, item.split(':')[2] + '.ppm'));
     return { hashes, ppms };
-  } finally {
-    rmSync(scratch, { recursive: true, force: true });
+  };
+  const done = () => rmSync(scratch, { recursive: true, force: true });
+  let out;
+  try {
+    const args = items.map((item) =>
+      item.startsWith('ppm:') ? item.replace(/:([^:]+)$/, (_, name) => `:${join(scratch, name)}.ppm`) : item,
+    );
+    out = run([dir, String(pictures), ...args]);
+  } catch (error) {
+    done();
+    throw error;
   }
+  if (!(out instanceof Promise)) {
+    try {
+      return read(out);
+    } finally {
+      done();
+    }
+  }
+  return out.then(read).finally(done);
 }
 
 // A working directory with the default art, each name optionally replaced
