@@ -6,17 +6,18 @@
 // Each page is served with a script ahead of its own (as the browser tests'
 // withScript does), the same in every engine, which takes pointer lock away
 // (WebKitGTK's automation cannot move a locked pointer; the dot then goes
-// under the pointer after the first click) and notes, on the page's clock mapped to the wall clock (performance.timeOrigin
-// + performance.now()):
+// under the pointer after the first click) and notes, on the page's clock
+// read as the wall clock (performance.timeOrigin + performance.now()):
 //   - the input's arrival (its event's timeStamp, in a capture listener);
 //   - the first putImageData, after the input, that changes a pixel of the
 //     picture: the put's rows compared with the canvas as it was before the
 //     input;
 //   - the animation frame after that put: by then the engine has composited
-//     the frame the put was in.
+//     the frame the put was in (when exactly in between, no page can see).
 // The input's injection is taken in node just before the automation's
-// command is sent (DevTools or WebDriver), on the same wall clock, which the
-// page's may be off by a millisecond or two (Firefox's timeOrigin): after
+// command is sent (DevTools, WebDriver BiDi or classic WebDriver), on the
+// same wall clock, which the page's may be off by a millisecond or two
+// (Firefox's timeOrigin once was 1.4 ms behind): after
 // each load 20 round trips give the page's offset from node's (the
 // shortest trip's middle, within half of it), taken off. So the figures run
 // from the injection, the automation's own transport included, to the put;
