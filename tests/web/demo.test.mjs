@@ -25,6 +25,40 @@ const first = (site) => native(site, 2, ['ppm:0:first']);
 // The demo page as a browser without pointer lock has it (iOS): the mouse
 // places the dot under the pointer.
 const NO_LOCK = 'delete Element.prototype.requestPointerLock;';
+// Ahead of the page's scripts: after arm(), firstFrame.frames is how many of
+// the layer's animation frames began from the next keydown to the first
+// put that changes the picture (1: it went up in the first frame after).
+const FIRST_FRAME = `window.firstFrame = (() => {
+  const f = { frames: 0, armed: false, pressed: false, count: 0, before: null };
+  let last = null;
+  const raf = window.requestAnimationFrame;
+  window.requestAnimationFrame = (fn) => raf((t) => {
+    if (t !== last) (last = t), (f.count += 1);
+    fn(t);
+  });
+  addEventListener('keydown', () => {
+    if (!f.armed || f.pressed) return;
+    const c = document.getElementById('picture');
+    f.before = new Uint32Array(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.buffer);
+    f.pressed = f.count;
+  }, true);
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, sx, sy, sw, sh) {
+    put.apply(this, arguments);
+    if (!f.pressed || f.frames) return;
+    const data = new Uint32Array(image.data.buffer, image.data.byteOffset, image.width * image.height);
+    const [x0, y0, w, h] = arguments.length > 3 ? [sx, sy, sw, sh] : [0, 0, image.width, image.height];
+    for (let y = y0; y < y0 + h; ++y)
+      for (let x = x0; x < x0 + w; ++x)
+        if (data[y * image.width + x] !== f.before[(y + dy) * image.width + x + dx]) {
+          f.frames = f.count - f.pressed;
+          f.armed = false;
+          return;
+        }
+  };
+  f.arm = () => { f.frames = 0; f.pressed = false; f.armed = true; };
+  return f;
+})();`;
 // The dot's place on the page without pointer lock: picture pixel (100, 50).
 const [PX, PY] = [100, 50];
 // Device pixels per picture pixel, as the layer reads the page's scale
@@ -270,6 +304,24 @@ inEachEngine(
       await page.key('up', 'ArrowRight');
       assert.ok(walking.pictures <= walking.frames + 1, `walking: ${JSON.stringify(walking)}`);
       assert.ok(walking.pictures >= walking.frames * 0.9, `walking: ${JSON.stringify(walking)}`);
+    });
+
+    // The loop resumes inside an animation frame's callback, reads the keys
+    // and puts the picture it composed before that frame is drawn: a press
+    // shows in the first frame after it, not a frame later. Counted in the
+    // layer's own frames, which are told apart by their timestamps.
+    test('a press goes on the canvas in the first animation frame after it', async () => {
+      const { page } = e;
+      await openRunning(page, withScript(e.site, FIRST_FRAME));
+      const seen = [];
+      for (let i = 0; i < 8; ++i) {
+        await sleep(150 + Math.random() * 20);
+        await page.eval('firstFrame.arm()');
+        await page.key('down', 'ArrowRight');
+        seen.push(await page.waitFor('firstFrame.frames', 'the press on the canvas'));
+        await page.key('up', 'ArrowRight');
+      }
+      assert.deepEqual(seen, Array(8).fill(1), 'frames from each press to its picture');
     });
 
     test('a browser without WebAssembly gets one line saying so', async () => {

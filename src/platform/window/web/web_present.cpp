@@ -1,7 +1,9 @@
-// Presenting in the browser: show() waits for the browser's animation
-// frames until the one the picture is due on (web_pacing.h: the n-th since
-// the last picture on displays faster than the loop is meant for), then
-// puts the changed rows on the canvas.
+// Presenting in the browser: show() puts the changed rows on the canvas at
+// once, then waits for the browser's animation frames until the one the
+// next picture is due on (web_pacing.h: the n-th since this one on displays
+// faster than the loop is meant for). The loop resumes inside that frame's
+// callback, so the picture it composes next, with the input that came
+// meanwhile, goes up in that same frame rather than one later.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -110,11 +112,6 @@ bool needs_whole_picture() {
 
 void show(const Surface& picture, std::span<const RowRun> changed) {
   if (!g_state.open || picture.empty()) return;
-  // At most n frames: the picture is due by then, whatever the timestamps.
-  for (int i = 0; i < g_state.pacing.retraces; ++i) {
-    if (!web::wait_for_frame(web::kFrameTimeoutMs)) break;
-    if (web::picture_due(g_state.pacing)) break;
-  }
   if (picture.width != g_state.width || picture.height != g_state.height) {
     // The core hands every row over with a picture of a new size.
     g_state.width = picture.width;
@@ -139,6 +136,12 @@ void show(const Surface& picture, std::span<const RowRun> changed) {
     web::web_put_rows(g_state.rgba.data(), picture.width, picture.height, top, bottom - top);
   web::picture_shown(&g_state.pacing);
   web::web_tell_picture();
+  // At most n frames: the next picture is due by then, whatever the
+  // timestamps.
+  for (int i = 0; i < g_state.pacing.retraces; ++i) {
+    if (!web::wait_for_frame(web::kFrameTimeoutMs)) break;
+    if (web::picture_due(g_state.pacing)) break;
+  }
 }
 
 }  // namespace plimko::window
