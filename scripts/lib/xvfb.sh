@@ -4,11 +4,14 @@
 #   start_xvfb [WxHxD [XVFB_OPTION...]]
 #
 # Starts Xvfb with one screen of that size and depth (default 640x480x24),
-# not listening on TCP, and waits until it accepts clients. Xvfb picks a free
-# display number itself (-displayfd), so servers started side by side never
-# race for one. Exports DISPLAY and sets XVFB_PID. stop_xvfb ends the server,
-# and runs at exit (on_exit, scripts/lib/on-exit.sh) if the script has not
-# called it.
+# not listening on TCP and never resetting, and waits until it accepts
+# clients. An X server resets when its last client leaves, and drops any
+# client still connecting then: a short-lived one (xdotool, xwd) ending just
+# as a program starts would make that program fail to open the display.
+# Xvfb picks a free display number itself (-displayfd), so servers started
+# side by side never race for one. Exports DISPLAY and sets XVFB_PID.
+# stop_xvfb ends the server, and runs at exit (on_exit,
+# scripts/lib/on-exit.sh) if the script has not called it.
 #
 # Xvfb's messages go to the file $XVFB_LOG, to this shell's stderr if it is
 # "-", or by default to a private file that is shown if the server does not
@@ -40,9 +43,9 @@ start_xvfb() {
     rm -f "$fifo"
     mkfifo "$fifo" || return 1
     if [ "$log" = - ]; then
-      Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$fifo" >&2 &
+      Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$fifo" >&2 &
     else
-      Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$fifo" >>"$log" 2>&1 &
+      Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$fifo" >>"$log" 2>&1 &
     fi
     XVFB_PID=$!
     # The number comes once the server accepts clients; if it ends first,

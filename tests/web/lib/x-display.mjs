@@ -43,9 +43,13 @@ export async function startDisplay({ windowManager = false } = {}) {
     },
   };
   if (windowManager) {
-    const wm = spawnGroup('icewm', [], { env, stdio: 'ignore' });
+    const wm = spawnGroup('icewm', [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
     let failed = null;
+    let wmStderr = '';
+    wm.stderr.on('data', (d) => (wmStderr = (wmStderr + d).slice(-2000)));
     wm.once('error', (error) => (failed = error));
+    // Said at once, in its own words, rather than after the whole wait.
+    wm.once('exit', (code, signal) => (failed ??= new Error(`ended (${signal ?? code}): ${wmStderr.trim()}`)));
     children.push(wm);
     // Up once it has made its own windows.
     try {
