@@ -3,6 +3,7 @@
 // WebdriverIO.
 import { existsSync } from 'node:fs';
 import { connect } from 'node:net';
+import { setTimeout as sleep } from 'node:timers/promises';
 import getPort from 'get-port';
 import { ELEMENT_KEY } from 'webdriver';
 import { Key, remote } from 'webdriverio';
@@ -43,8 +44,9 @@ export async function start({ width, height }) {
       throw new Error(`WebKitWebDriver: ${error.message}: ${stderr}`);
     });
     // MiniBrowser's toolbar keeps its window from getting narrower than it.
+    const before = await pageSize(browser);
     await browser.setWindowRect(0, 0, 1, height);
-    const [narrowest] = await browser.executeScript('return [innerWidth]', []);
+    const [narrowest] = await pageSize(browser, before);
     const rect = await fitViewport(browser, width, height);
     return webkit(browser, rect, narrowest, driver.pid, cleanUp);
   } catch (error) {
@@ -70,14 +72,35 @@ function listening(port) {
 // demo's picture out 19 CSS pixels lower in that page than the other
 // engines do (at 0): tests put the pointer by the canvas's box.
 async function fitViewport(browser, width, height) {
-  await browser.setWindowRect(0, 0, width, height);
-  const inner = await browser.executeScript('return [innerWidth, innerHeight]', []);
-  const rect = { x: 0, y: 0, width: 2 * width - inner[0], height: 2 * height - inner[1] };
-  await browser.setWindowRect(rect.x, rect.y, rect.width, rect.height);
-  const now = await browser.executeScript('return [innerWidth, innerHeight]', []);
-  if (now[0] !== width || now[1] !== height)
-    throw new Error(`MiniBrowser's page is ${now.join('x')}, not ${width}x${height}`);
-  return rect;
+  const { x, y, width: outerWidth, height: outerHeight } = await browser.getWindowRect();
+  let rect = { x, y, width: outerWidth, height: outerHeight };
+  let now = await pageSize(browser);
+  for (let tries = 0; tries < 6; ++tries) {
+    if (now[0] === width && now[1] === height) return rect;
+    // What the bars took, as the page last showed it: a page size read before
+    // the window's last change reached the page makes the next try the one
+    // that is right.
+    rect = { x: 0, y: 0, width: rect.width + width - now[0], height: rect.height + height - now[1] };
+    await browser.setWindowRect(rect.x, rect.y, rect.width, rect.height);
+    now = await pageSize(browser, now);
+  }
+  throw new Error(`MiniBrowser's page is ${now.join('x')}, not ${width}x${height}`);
+}
+
+// The page's CSS size, [width, height]: the same in two reads in a row,
+// and, given the size before a change to the window, another one unless
+// that takes over 5 s. The driver answers a change before the web process
+// has laid the page out anew, and under load long before.
+async function pageSize(browser, before) {
+  const read = async () => (await browser.executeScript('return [innerWidth, innerHeight]', [])).join('x');
+  const end = Date.now() + 5000;
+  let last = await read();
+  for (;;) {
+    await sleep(50);
+    const now = await read();
+    if ((now === last && now !== before?.join('x')) || Date.now() > end) return now.split('x').map(Number);
+    last = now;
+  }
 }
 
 // What a test names by KeyboardEvent.code, as WebDriver's key values.
