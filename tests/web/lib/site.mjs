@@ -103,12 +103,28 @@ export async function openRunning(page, url) {
 // Waits until the program has shown a few pictures; puts the test's helpers
 // in the page.
 export async function running(page) {
-  await page.waitFor(
-    `window.plimkoPage && plimkoPage.state === 'running' && plimkoPage.pictures >= 3`,
-    'the program running',
-  );
+  try {
+    await page.waitFor(
+      `window.plimkoPage && plimkoPage.state === 'running' && plimkoPage.pictures >= 3`,
+      'the program running',
+    );
+  } catch (error) {
+    // Where the page stood: which step it never got past.
+    const where = await page.eval(STANDING).catch((e) => `unknown (${e.message})`);
+    error.message += `; the page: ${JSON.stringify(where)}`;
+    throw error;
+  }
   await page.eval(PAGE_HELPERS);
 }
+
+const STANDING = `({
+  url: location.href,
+  readyState: document.readyState,
+  hidden: document.hidden,
+  page: window.plimkoPage && { ...plimkoPage },
+  worker: navigator.serviceWorker?.controller?.state ?? null,
+  fetched: performance.getEntriesByType('resource').map((r) => r.name.split('/').pop() + ' ' + Math.round(r.duration)),
+})`;
 
 // Waits until the canvas has shown the same picture for `quietMs`; its hash.
 export async function settled(page, quietMs = 400, timeoutMs = 15000) {
